@@ -1,0 +1,23 @@
+// REALPluginMain: the library's one export.
+#include "host/host_link.h"
+#include "host/method_table.h"
+#include "settings/random.h"
+#include "settings/state.h"
+
+#if defined(_WIN32)
+#define ARQ_EXPORT __declspec(dllexport)
+#else
+#define ARQ_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
+  arq::KeepResolver(resolver);
+  auto version = reinterpret_cast<RegisterPluginVersionFn>(arq::AskResolver("RegisterPluginVersion"));
+  if (version != nullptr) version(5);
+  for (size_t i = 0; i < arq::MethodTableSize; ++i) {
+    auto registerRow = reinterpret_cast<PluginRegisterMethodFn>(arq::FetchHostEntry(arq::kRegisterMethod));
+    if (registerRow != nullptr) registerRow(&arq::MethodTable[i]);
+  }
+  arq::ResetPluginState();
+  arq::SeedRandom(286464305);
+}

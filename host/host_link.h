@@ -1,0 +1,44 @@
+// The plug-in's side of the host: the kept resolver, the entry-point cache,
+// the shared TextBuffer, argument copy, result delivery and the error box.
+#ifndef ARQ_HOST_HOST_LINK_H
+#define ARQ_HOST_HOST_LINK_H
+
+#include <stddef.h>
+
+#include "host/plugin_abi.h"
+
+namespace arq {
+
+// One NUL-terminated text of at most 31999 characters: every argument text
+// comes in and every result text goes out through it.
+constexpr size_t kTextBufferSize = 32000;
+extern char TextBuffer[kTextBufferSize];
+
+// Host entry points used more than once; each is asked of the resolver on
+// first use and kept once the resolver has answered it.
+enum HostEntry { kRegisterMethod, kBuildString, kMsgBox, kHostEntryCount };
+void KeepResolver(ArqResolver resolver);
+void* AskResolver(const char* name);  // uncached, null without a resolver
+void* FetchHostEntry(HostEntry entry);
+
+// Byte length and text of a host string; a null handle is the empty string.
+int32_t HostStringLength(HostString s);
+const char* HostStringText(HostString s);
+
+// Copies the argument's bytes into the TextBuffer and terminates them with a
+// NUL. An argument that does not fit (32000 bytes or more, or a negative
+// length) is not copied: the TextBuffer is left empty and the answer is false.
+bool CopyArgument(HostString s);
+
+// Puts a fixed text into the TextBuffer.
+void SetText(const char* text);
+
+// Result delivery: a new host string holding the TextBuffer's text.
+HostString DeliverText();
+
+// Shows a fixed text in the host's message box.
+void ShowErrorBox(const char* text);
+
+}  // namespace arq
+
+#endif

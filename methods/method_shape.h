@@ -1,0 +1,43 @@
+// The one shape of every numeric method: read the arguments, run the method's
+// checks in order, compute, store LastValue, render, deliver. A method supplies
+// only its body; the body answers null on success or the ErrorText of its
+// first failing check, and writes nothing the caller keeps on failure.
+#ifndef ARQ_METHODS_METHOD_SHAPE_H
+#define ARQ_METHODS_METHOD_SHAPE_H
+
+#include <NTL/RR.h>
+#include <NTL/ZZ.h>
+
+#include "host/plugin_abi.h"
+
+namespace arq {
+
+using NTL::RR;
+using NTL::ZZ;
+
+using ErrorOrNull = const char*;
+using Body1 = ErrorOrNull (*)(RR& r, const RR& x);
+using Body2 = ErrorOrNull (*)(RR& r, const RR& x, const RR& y);
+using IntegerBody1 = ErrorOrNull (*)(ZZ& z, const RR& x);
+using IntegerBody2 = ErrorOrNull (*)(ZZ& z, const RR& x, const RR& y);
+using Decision1 = bool (*)(const RR& x);
+using Decision2 = bool (*)(const RR& x, const RR& y);
+
+// Decimal results. Two-argument forms read `first` before `second` and skip
+// `second` once `first` is refused; the body gets them in reading order.
+HostString ValueMethod(HostString x, Body1 body);
+HostString ValueMethod(HostString first, HostString second, Body2 body);
+
+// Integer results, written with every digit; LastValue becomes the integer.
+// A text that would not fit the TextBuffer answers ErrOverflow.
+HostString IntegerMethod(HostString x, IntegerBody1 body);
+HostString IntegerMethod(HostString first, HostString second, IntegerBody2 body);
+
+// Boolean answers: a refused argument shows ErrBadEntry in the host's message
+// box and answers false. LastValue is never written.
+bool DecisionMethod(HostString x, Decision1 decide);
+bool DecisionMethod(HostString first, HostString second, Decision2 decide);
+
+}  // namespace arq
+
+#endif

@@ -1,0 +1,24 @@
+// Argument intake: decimal text (or the keyword "last") into an RR.
+#ifndef ARQ_NUMTEXT_INTAKE_H
+#define ARQ_NUMTEXT_INTAKE_H
+
+#include <NTL/RR.h>
+
+#include "host/plugin_abi.h"
+
+namespace arq {
+
+// The grammar check: true when `text` starts with a number NTL can convert
+// without failing. On success *number points past the leading blanks.
+bool IsNumberText(const char* text, const char** number = nullptr);
+
+// Reads one numeric argument. On success the target holds the number (or an
+// exact copy of LastValue for "last") and the TextBuffer the argument text;
+// on failure the target is unchanged and the TextBuffer is empty.
+bool ReadArgument(NTL::RR& target, HostString s);
+
+HostString Arqparse(HostString xRStr);
+
+}  // namespace arq
+
+#endif

@@ -1,0 +1,26 @@
+// The settings, pi and random methods: they read or change PluginState and
+// the generator and cannot fail.
+#include "host/host_link.h"
+#include "methods/handlers.h"
+#include "numtext/writers.h"
+#include "settings/random.h"
+#include "settings/state.h"
+
+namespace arq {
+
+void ArqsetRadianMode() { AngleInRadians = true; }
+void ArqsetDegreeMode() { AngleInRadians = false; }
+void ArqsetPrecision(int32_t userPrec) { ApplyPrecisionRequest(userPrec); }
+int32_t ArqgetPrecision() { return UserPrecision; }
+bool ArqisItRadianMode() { return AngleInRadians; }
+void Arqreseed(int32_t seed) { SeedRandom(seed); }
+double Arqrnd() { return NextRandom(); }
+
+HostString Arqpi() {
+  NTL::RR r = ValidPi();
+  WriteDecimal(TextBuffer, r);
+  LastValue = r;
+  return DeliverText();
+}
+
+}  // namespace arq

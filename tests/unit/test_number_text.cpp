@@ -1,0 +1,150 @@
+// The grammar check and both writers, tested on the plug-in's own routines.
+#include <string.h>
+
+#include <string>
+
+#include <NTL/RR.h>
+#include <NTL/ZZ.h>
+#include <gtest/gtest.h>
+
+#include "host/host_link.h"
+#include "numtext/intake.h"
+#include "numtext/writers.h"
+#include "settings/state.h"
+
+namespace {
+
+using NTL::RR;
+using NTL::ZZ;
+
+TEST(GrammarCheck, AcceptsNumbersAndRefusesEverythingElse) {
+  struct Row { const char* text; bool accepted; };
+  const Row rows[] = {
+      {"12", true},   {"-12", true},  {"5.", true},   {".5", true},    {"-.5", true},
+      {"00012", true}, {"-0", true},  {"1e5", true},  {"1E5", true},   {"1e+5", true},
+      {"1e-5", true}, {"e5", true},   {"-e3", true},  {"12abc", true}, {"1.5.3", true},
+      {"3e5x", true}, {"0x1A", true}, {"1,000", true}, {" \t\n7", true},
+      {"1e67108863", true}, {"1e-67108863", true}, {"1e0000000067108863", true},
+      {"", false},    {" ", false},   {"-", false},   {".", false},    {"-.", false},
+      {"e", false},   {"1e", false},  {"1e+", false}, {"1e-", false},  {"+1", false},
+      {"- 5", false}, {"--5", false}, {"\r5", false}, {"\f5", false},  {"\v5", false},
+      {"1e67108864", false}, {"1e-67108864", false}, {"1e99999999999999999999", false},
+      {"last ", false}, {"abc", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(arq::IsNumberText(row.text), row.accepted) << "[" << row.text << "]";
+  }
+}
+
+TEST(GrammarCheck, HandsTheConversionTheTextAfterTheBlanks) {
+  const char* text = " \t-1.5";
+  const char* number = nullptr;
+  ASSERT_TRUE(arq::IsNumberText(text, &number));
+  EXPECT_EQ(number, text + 2);
+}
+
+class Writers : public ::testing::Test {
+ protected:
+  void SetUp() override { arq::ApplyPrecisionRequest(16); }
+  void TearDown() override { arq::ApplyPrecisionRequest(16); }
+
+  static std::string Decimal(const RR& a) {
+    char out[arq::kTextBufferSize];
+    arq::WriteDecimal(out, a);
+    return out;
+  }
+  static RR Quotient(double x, double y) {
+    RR r;
+    NTL::div(r, NTL::conv<RR>(x), NTL::conv<RR>(y));
+    return r;
+  }
+  static RR FromText(const char* text) {
+    RR r;
+    NTL::conv(r, text);
+    return r;
+  }
+};
+
+TEST_F(Writers, DecimalLayoutsAndRoundingAtSixteenDigits) {
+  struct Row { RR value; const char* text; };
+  const Row rows[] = {
+      {FromText("0"), "0"},
+      {FromText("1000"), "1000"},
+      {FromText("10000"), "1.e4"},
+      {FromText("12345"), "12345"},
+      {FromText("120000"), "1.2e5"},
+      {FromText("123456789012345678"), "123456789012345700"},
+      {FromText("0.5"), "0.5"},
+      {FromText("0.0005"), "0.0005"},
+      {FromText("0.00005"), "5.e-5"},
+      {FromText("0.00012"), "0.00012"},
+      {FromText("-2.25"), "-2.25"},
+      {Quotient(1, 3), "0.3333333333333333"},
+      {Quotient(2, 3), "0.6666666666666667"},
+      {Quotient(100, 3), "33.33333333333333"},
+      {FromText("1e20"), "1.e20"},
+      {FromText("1.23456e12"), "1.23456e12"},
+      {FromText("-1e-30"), "-1.e-30"},
+      {FromText("9.99999999999999999"), "10"},
+      {FromText("1.5e20"), "1.5e20"},
+      {FromText("-1e67108863"), "-1.e67108863"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Decimal(row.value), row.text) << row.text;
+}
+
+TEST_F(Writers, DecimalAtOneDigitRoundsHalvesAwayFromZero) {
+  arq::ApplyPrecisionRequest(1);
+  EXPECT_EQ(Decimal(FromText("2.5")), "3");
+  EXPECT_EQ(Decimal(FromText("-2.5")), "-3");
+  EXPECT_EQ(Decimal(FromText("1234")), "1000");
+  EXPECT_EQ(Decimal(FromText("12345")), "1.e4");
+  EXPECT_EQ(Decimal(FromText("0.95")), "1");
+}
+
+TEST_F(Writers, DecimalLeavesPrecisionAndValueAlone) {
+  arq::ApplyPrecisionRequest(50);
+  RR third = Quotient(1, 3);
+  RR copy = third;
+  EXPECT_EQ(Decimal(third), "0.33333333333333333333333333333333333333333333333333");
+  EXPECT_EQ(NTL::RR::precision(), 250);
+  EXPECT_TRUE(third == copy);
+}
+
+TEST_F(Writers, DecimalTextAtTheLargestPrecisionFitsTheBuffer) {
+  arq::ApplyPrecisionRequest(30000);
+  RR x = Quotient(-1, 3);
+  NTL::mul(x, x, FromText("1e-67108000"));
+  const std::string text = Decimal(x);
+  EXPECT_EQ(text.size(), 1u + 30000u + 1u + 1u + 9u);  // sign, digits, point, e, exponent
+  EXPECT_EQ(text.substr(0, 4), "-3.3");
+  EXPECT_EQ(text.substr(text.size() - 10), "e-67108001");
+}
+
+TEST(IntegerWriter, WritesEveryDigitInChunks) {
+  struct Row { const char* value; const char* text; };
+  const Row rows[] = {
+      {"0", "0"},
+      {"-5", "-5"},
+      {"1000000000", "1000000000"},
+      {"1000000000000000001", "1000000000000000001"},
+      {"-123456789000000000987654321", "-123456789000000000987654321"},
+  };
+  for (const Row& row : rows) {
+    char out[64];
+    ASSERT_TRUE(arq::WriteInteger(out, sizeof out, NTL::conv<ZZ>(row.value)));
+    EXPECT_STREQ(out, row.text);
+  }
+}
+
+TEST(IntegerWriter, RefusesATextThatWouldNotFitAndWritesNothing) {
+  char out[8];
+  memset(out, 'x', sizeof out);
+  EXPECT_TRUE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("-123456")));  // 7 + NUL
+  EXPECT_STREQ(out, "-123456");
+  memset(out, 'x', sizeof out);
+  EXPECT_FALSE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("12345678")));
+  EXPECT_FALSE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("-1234567")));
+  EXPECT_EQ(out[0], 'x');
+}
+
+}  // namespace
