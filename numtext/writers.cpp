@@ -41,17 +41,18 @@ void SplitIntoChunks(std::vector<uint32_t>& chunks, const ZZ& magnitude) {
   } while (!NTL::IsZero(q));
 }
 
-// Writes a chunk's digits; with `width` 9 the leading zeros are kept.
+// Writes a chunk's digits (below 10^9); with `width` 9 the leading zeros are kept.
 char* WriteChunk(char* out, uint32_t chunk, int width) {
   char scratch[kChunkDigits];
-  int n = 0;
+  char* const end = scratch + kChunkDigits;
+  char* p = end;
   do {
-    scratch[n++] = static_cast<char>('0' + chunk % 10);
+    *--p = static_cast<char>('0' + chunk % 10);
     chunk /= 10;
   } while (chunk != 0);
-  while (n < width) scratch[n++] = '0';
-  while (n > 0) *out++ = scratch[--n];
-  return out;
+  while (end - p < width) *--p = '0';
+  memcpy(out, p, static_cast<size_t>(end - p));
+  return out + (end - p);
 }
 
 int DigitCount(uint32_t chunk) {
