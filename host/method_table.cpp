@@ -8,13 +8,13 @@ namespace arq {
   { reinterpret_cast<void*>(&handler), nullptr, declaration }
 
 MethodDefinition MethodTable[] = {
-    // ROW Arqadd
-    // ROW Arqsub
-    // ROW Arqmul
-    // ROW Arqdiv
-    // ROW Arqsqrt
-    // ROW Arqsqr
-    // ROW Arqrec
+    ARQ_ROW(Arqadd, "Arqadd(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqsub, "Arqsub(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqmul, "Arqmul(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqdiv, "Arqdiv(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqsqrt, "Arqsqrt(xRStr As String) As String"),
+    ARQ_ROW(Arqsqr, "Arqsqr(xRStr As String) As String"),
+    ARQ_ROW(Arqrec, "Arqrec(xRStr As String) As String"),
     // ROW Arqexp
     // ROW Arqlog
     // ROW Arqsin
@@ -43,19 +43,19 @@ MethodDefinition MethodTable[] = {
     // ROW Arqerfc
     ARQ_ROW(Arqpi, "Arqpi() As String"),
     ARQ_ROW(Arqparse, "Arqparse(xRStr As String) As String"),
-    // ROW Arqfloor
-    // ROW Arqceil
-    // ROW Arqround
-    // ROW Arqnz
-    // ROW Arqeq
-    // ROW Arqgt
-    // ROW Arqlt
-    // ROW ArqgtEq
-    // ROW ArqltEq
-    // ROW Arqmax
-    // ROW Arqmin
-    // ROW Arqmod
-    // ROW Arqabs
+    ARQ_ROW(Arqfloor, "Arqfloor(xRStr As String) As String"),
+    ARQ_ROW(Arqceil, "Arqceil(xRStr As String) As String"),
+    ARQ_ROW(Arqround, "Arqround(xRStr As String) As String"),
+    ARQ_ROW(Arqnz, "Arqnz(xRStr As String) As Boolean"),
+    ARQ_ROW(Arqeq, "Arqeq(xRStr As String, yRStr As String) As Boolean"),
+    ARQ_ROW(Arqgt, "Arqgt(xRStr As String, yRStr As String) As Boolean"),
+    ARQ_ROW(Arqlt, "Arqlt(xRStr As String, yRStr As String) As Boolean"),
+    ARQ_ROW(ArqgtEq, "ArqgtEq(xRStr As String, yRStr As String) As Boolean"),
+    ARQ_ROW(ArqltEq, "ArqltEq(xRStr As String, yRStr As String) As Boolean"),
+    ARQ_ROW(Arqmax, "Arqmax(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqmin, "Arqmin(xRStr As String, yRStr As String) As String"),
+    ARQ_ROW(Arqmod, "Arqmod(aRStr As String, NRStr As String) As String"),
+    ARQ_ROW(Arqabs, "Arqabs(xRStr As String) As String"),
     ARQ_ROW(Arqreseed, "Arqreseed(seed As Integer)"),
     ARQ_ROW(Arqrnd, "Arqrnd() As Double"),
     // ROW ArqisItPrime

@@ -1,0 +1,102 @@
+// The four operations, square root, square, reciprocal, absolute value,
+// maximum and minimum. Every size check runs before the NTL call it guards:
+// NTL stops the process when a result's binary exponent leaves its range.
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "methods/handlers.h"
+#include "methods/method_shape.h"
+#include "numtext/errors.h"
+#include "numtext/magnitude.h"
+
+namespace arq {
+
+namespace {
+
+// An estimated binary magnitude beyond MagnitudeLimit either way is refused.
+ErrorOrNull Refuse(long estimate) {
+  return labs(estimate) > MagnitudeLimit ? ErrOverflow : nullptr;
+}
+
+// A sum grows past its larger operand by at most one binary digit, and only
+// when the magnitudes add up (same signs for a sum, opposite signs for a
+// difference), so repeated doubling ends in ErrOverflow instead of a fault.
+ErrorOrNull SumCheck(const RR& x, const RR& y, int sameSignsGrow) {
+  if (NTL::sign(x) * NTL::sign(y) * sameSignsGrow <= 0) return nullptr;
+  return Refuse(std::max(BinaryMagnitude(x), BinaryMagnitude(y)) + 1);
+}
+
+ErrorOrNull Add(RR& r, const RR& x, const RR& y) {
+  if (ErrorOrNull error = SumCheck(x, y, 1)) return error;
+  NTL::add(r, x, y);
+  return nullptr;
+}
+
+ErrorOrNull Subtract(RR& r, const RR& x, const RR& y) {
+  if (ErrorOrNull error = SumCheck(x, y, -1)) return error;
+  NTL::sub(r, x, y);
+  return nullptr;
+}
+
+ErrorOrNull Multiply(RR& r, const RR& x, const RR& y) {
+  if (ErrorOrNull error = Refuse(BinaryMagnitude(x) + BinaryMagnitude(y))) return error;
+  NTL::mul(r, x, y);
+  return nullptr;
+}
+
+ErrorOrNull Divide(RR& r, const RR& x, const RR& y) {
+  if (y == 0.0) return ErrDivisionByZero;
+  if (ErrorOrNull error = Refuse(BinaryMagnitude(x) - BinaryMagnitude(y))) return error;
+  NTL::div(r, x, y);
+  return nullptr;
+}
+
+ErrorOrNull SquareRoot(RR& r, const RR& x) {
+  if (x < 0.0) return ErrNegativeNumber;
+  NTL::SqrRoot(r, x);
+  return nullptr;
+}
+
+ErrorOrNull Square(RR& r, const RR& x) {
+  if (ErrorOrNull error = Refuse(2 * BinaryMagnitude(x))) return error;
+  NTL::sqr(r, x);
+  return nullptr;
+}
+
+ErrorOrNull Reciprocal(RR& r, const RR& x) {
+  if (x == 0.0) return ErrDivisionByZero;
+  NTL::div(r, 1.0, x);
+  return nullptr;
+}
+
+ErrorOrNull Absolute(RR& r, const RR& x) {
+  NTL::abs(r, x);
+  return nullptr;
+}
+
+// On a tie both answer x.
+ErrorOrNull Larger(RR& r, const RR& x, const RR& y) {
+  r = NTL::compare(x, y) >= 0 ? x : y;
+  return nullptr;
+}
+
+ErrorOrNull Smaller(RR& r, const RR& x, const RR& y) {
+  r = NTL::compare(x, y) <= 0 ? x : y;
+  return nullptr;
+}
+
+}  // namespace
+
+HostString Arqadd(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Add); }
+HostString Arqsub(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Subtract); }
+HostString Arqmul(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Multiply); }
+HostString Arqdiv(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Divide); }
+HostString Arqsqrt(HostString xRStr) { return ValueMethod(xRStr, SquareRoot); }
+HostString Arqsqr(HostString xRStr) { return ValueMethod(xRStr, Square); }
+HostString Arqrec(HostString xRStr) { return ValueMethod(xRStr, Reciprocal); }
+HostString Arqabs(HostString xRStr) { return ValueMethod(xRStr, Absolute); }
+HostString Arqmax(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Larger); }
+HostString Arqmin(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Smaller); }
+
+}  // namespace arq

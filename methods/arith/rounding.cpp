@@ -1,0 +1,84 @@
+// Floor, ceiling, rounding and modulus: full-length integer results. An
+// operand must be held exactly at the working precision, so its binary
+// magnitude may not pass IntegerMagnitudeLimit.
+#include "methods/handlers.h"
+#include "methods/method_shape.h"
+#include "numtext/errors.h"
+#include "numtext/magnitude.h"
+
+namespace arq {
+
+namespace {
+
+bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
+
+// Nearest integer, halves away from zero.
+void RoundHalfAway(ZZ& z, RR x) {
+  bool negative = x < 0.0;
+  if (negative) NTL::negate(x, x);
+  NTL::add(x, x, 0.5);
+  NTL::conv(z, x);
+  if (negative) NTL::negate(z, z);
+}
+
+// x := floor(x), as an RR. An RR with a non-negative exponent is already an
+// integer; leaving it alone spares a huge operand a full-length ZZ copy.
+void FloorInPlace(RR& x) {
+  if (x.exponent() >= 0) return;
+  ZZ z;
+  NTL::conv(z, x);
+  NTL::conv(x, z);
+}
+
+ErrorOrNull Floor(ZZ& z, const RR& x) {
+  if (TooLarge(x)) return ErrNeedsPrecision;
+  NTL::conv(z, x);
+  return nullptr;
+}
+
+ErrorOrNull Ceiling(ZZ& z, const RR& x) {
+  if (TooLarge(x)) return ErrNeedsPrecision;
+  NTL::conv(z, x);
+  RR floorOfX;
+  NTL::conv(floorOfX, z);
+  if (floorOfX == x) return nullptr;
+  RR next;
+  NTL::add(next, x, 1.0);
+  NTL::conv(z, next);
+  return nullptr;
+}
+
+ErrorOrNull Round(ZZ& z, const RR& x) {
+  if (TooLarge(x)) return ErrNeedsPrecision;
+  RoundHalfAway(z, x);
+  return nullptr;
+}
+
+// floor(a) - floor(N) * floor(floor(a) / floor(N)): zero or of the sign of the
+// divisor. The rounding of N times the fractional quotient removes an error far
+// below one half while both operands are within the size limit.
+ErrorOrNull Modulus(ZZ& z, const RR& aRead, const RR& nRead) {
+  RR a = aRead, n = nRead;
+  FloorInPlace(a);
+  FloorInPlace(n);
+  if (TooLarge(a) || TooLarge(n)) return ErrNeedsPrecision;
+  if (n == 0.0) return ErrDivisionByZero;
+  RR q;
+  NTL::div(q, a, n);
+  RR wholePart = q;
+  FloorInPlace(wholePart);
+  NTL::sub(q, q, wholePart);
+  RR r;
+  NTL::mul(r, n, q);
+  RoundHalfAway(z, r);
+  return nullptr;
+}
+
+}  // namespace
+
+HostString Arqfloor(HostString xRStr) { return IntegerMethod(xRStr, Floor); }
+HostString Arqceil(HostString xRStr) { return IntegerMethod(xRStr, Ceiling); }
+HostString Arqround(HostString xRStr) { return IntegerMethod(xRStr, Round); }
+HostString Arqmod(HostString aRStr, HostString NRStr) { return IntegerMethod(aRStr, NRStr, Modulus); }
+
+}  // namespace arq
