@@ -38,9 +38,9 @@ MethodDefinition MethodTable[] = {
     // ROW Arqlog10
     // ROW Arqexp10
     // ROW Arqpow
-    // ROW Arqfact
-    // ROW Arqerf
-    // ROW Arqerfc
+    ARQ_ROW(Arqfact, "Arqfact(xRStr As String) As String"),
+    ARQ_ROW(Arqerf, "Arqerf(xRStr As String) As String"),
+    ARQ_ROW(Arqerfc, "Arqerfc(xRStr As String) As String"),
     ARQ_ROW(Arqpi, "Arqpi() As String"),
     ARQ_ROW(Arqparse, "Arqparse(xRStr As String) As String"),
     ARQ_ROW(Arqfloor, "Arqfloor(xRStr As String) As String"),
@@ -58,7 +58,7 @@ MethodDefinition MethodTable[] = {
     ARQ_ROW(Arqabs, "Arqabs(xRStr As String) As String"),
     ARQ_ROW(Arqreseed, "Arqreseed(seed As Integer)"),
     ARQ_ROW(Arqrnd, "Arqrnd() As Double"),
-    // ROW ArqisItPrime
+    ARQ_ROW(ArqisItPrime, "ArqisItPrime(inputString As String, numTrials As Integer) As String"),
 };
 
 const size_t MethodTableSize = sizeof(MethodTable) / sizeof(MethodTable[0]);
