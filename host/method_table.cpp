@@ -20,21 +20,21 @@ MethodDefinition MethodTable[] = {
     // ROW Arqsin
     // ROW Arqcos
     // ROW Arqtan
-    // ROW Arqasin
-    // ROW Arqacos
-    // ROW Arqatan
-    // ROW Arqatan2
+    ARQ_ROW(Arqasin, "Arqasin(xRStr As String) As String"),
+    ARQ_ROW(Arqacos, "Arqacos(xRStr As String) As String"),
+    ARQ_ROW(Arqatan, "Arqatan(xRStr As String) As String"),
+    ARQ_ROW(Arqatan2, "Arqatan2(yRStr As String, xRStr As String) As String"),
     ARQ_ROW(ArqsetRadianMode, "ArqsetRadianMode"),
     ARQ_ROW(ArqsetDegreeMode, "ArqsetDegreeMode"),
     ARQ_ROW(ArqsetPrecision, "ArqsetPrecision(userPrec as integer)"),
     ARQ_ROW(ArqgetPrecision, "ArqgetPrecision() as integer"),
     ARQ_ROW(ArqisItRadianMode, "ArqisItRadianMode() As Boolean"),
-    // ROW Arqsinh
-    // ROW Arqcosh
-    // ROW Arqtanh
-    // ROW Arqasinh
-    // ROW Arqacosh
-    // ROW Arqatanh
+    ARQ_ROW(Arqsinh, "Arqsinh(xRStr As String) As String"),
+    ARQ_ROW(Arqcosh, "Arqcosh(xRStr As String) As String"),
+    ARQ_ROW(Arqtanh, "Arqtanh(xRStr As String) As String"),
+    ARQ_ROW(Arqasinh, "Arqasinh(xRStr As String) As String"),
+    ARQ_ROW(Arqacosh, "Arqacosh(xRStr As String) As String"),
+    ARQ_ROW(Arqatanh, "Arqatanh(xRStr As String) As String"),
     // ROW Arqlog10
     // ROW Arqexp10
     // ROW Arqpow
