@@ -15,11 +15,11 @@ MethodDefinition MethodTable[] = {
     ARQ_ROW(Arqsqrt, "Arqsqrt(xRStr As String) As String"),
     ARQ_ROW(Arqsqr, "Arqsqr(xRStr As String) As String"),
     ARQ_ROW(Arqrec, "Arqrec(xRStr As String) As String"),
-    // ROW Arqexp
-    // ROW Arqlog
-    // ROW Arqsin
-    // ROW Arqcos
-    // ROW Arqtan
+    ARQ_ROW(Arqexp, "Arqexp(xRStr As String) As String"),
+    ARQ_ROW(Arqlog, "Arqlog(xRStr As String) As String"),
+    ARQ_ROW(Arqsin, "Arqsin(xRStr As String) As String"),
+    ARQ_ROW(Arqcos, "Arqcos(xRStr As String) As String"),
+    ARQ_ROW(Arqtan, "Arqtan(xRStr As String) As String"),
     ARQ_ROW(Arqasin, "Arqasin(xRStr As String) As String"),
     ARQ_ROW(Arqacos, "Arqacos(xRStr As String) As String"),
     ARQ_ROW(Arqatan, "Arqatan(xRStr As String) As String"),
@@ -35,9 +35,9 @@ MethodDefinition MethodTable[] = {
     ARQ_ROW(Arqasinh, "Arqasinh(xRStr As String) As String"),
     ARQ_ROW(Arqacosh, "Arqacosh(xRStr As String) As String"),
     ARQ_ROW(Arqatanh, "Arqatanh(xRStr As String) As String"),
-    // ROW Arqlog10
-    // ROW Arqexp10
-    // ROW Arqpow
+    ARQ_ROW(Arqlog10, "Arqlog10(xRStr As String) As String"),
+    ARQ_ROW(Arqexp10, "Arqexp10(xRStr As String) As String"),
+    ARQ_ROW(Arqpow, "Arqpow(xRStr As String, yRStr As String) As String"),
     ARQ_ROW(Arqfact, "Arqfact(xRStr As String) As String"),
     ARQ_ROW(Arqerf, "Arqerf(xRStr As String) As String"),
     ARQ_ROW(Arqerfc, "Arqerfc(xRStr As String) As String"),

@@ -1,0 +1,127 @@
+// Exponentials, logarithms and powers: Arqexp, Arqlog, Arqlog10, Arqexp10,
+// Arqpow. NTL stops the process when exp gets an argument of 2^28 or more,
+// when log gets a value that is not positive and when a result leaves the
+// exponent range, so every call below is preceded by the check that rules
+// that out.
+#include <stdint.h>
+
+#include <NTL/RR.h>
+
+#include "methods/handlers.h"
+#include "methods/method_shape.h"
+#include "methods/small_integer.h"
+#include "numtext/errors.h"
+#include "numtext/magnitude.h"
+
+namespace arq {
+
+namespace {
+
+constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
+constexpr double kLog2OfE = 1.4426950408889634;  // 1 / ln 2
+
+// e^t at the working precision. Arguments of magnitude 2^27 or more are
+// refused: their exponential would approach the top of the exponent range.
+// Below 2^-(p+1) the exponential rounds to 1 at p bits whatever the sign of
+// t; NTL's exp is not asked for those.
+ErrorOrNull Exponential(RR& r, const RR& t) {
+  const long m = BinaryMagnitude(t);
+  if (m > 27) return ErrOverflow;
+  if (m < -RR::precision()) {
+    r = 1.0;
+    return nullptr;
+  }
+  NTL::exp(r, t);
+  return nullptr;
+}
+
+ErrorOrNull NaturalLog(RR& r, const RR& x) {
+  if (x <= 0.0) return ErrNegativeOrZero;
+  NTL::log(r, x);
+  return nullptr;
+}
+
+ErrorOrNull DecimalLog(RR& r, const RR& x) {
+  if (x <= 0.0) return ErrNegativeOrZero;
+  NTL::log10(r, x);
+  return nullptr;
+}
+
+// 10^x = e^(x ln 10), worked out with 16 more bits than the working precision
+// and kept with them; the working precision is back in force on every exit.
+ErrorOrNull TenToThe(RR& r, const RR& x) {
+  NTL::RRPush keep;
+  RR::SetPrecision(RR::precision() + 16);
+  const long m = BinaryMagnitude(x);
+  // |x| >= 2^27 makes |x ln 10| larger still: refused before the product
+  // is formed. Below 2^-(p+3) the product lies below 2^-(p+1) and 10^x
+  // rounds to 1.
+  if (m > 27) return ErrOverflow;
+  if (m < -(RR::precision() + 2)) {
+    r = 1.0;
+    return nullptr;
+  }
+  RR t;
+  NTL::conv(t, 10.0);
+  NTL::log(t, t);
+  NTL::mul(t, x, t);
+  return Exponential(r, t);
+}
+
+// Whether |x|^y, for 0 < |x| < 1, stays inside the magnitude limit:
+// y log2|x| from a 64-bit logarithm of the exact |x| (its relative error is
+// far below 2^-50, so the estimate misjudges only results within a
+// millionth of a bit of the limit). Bases of 1 or more need no such test:
+// there 0 <= log2|x| < BinaryMagnitude(x), so the product of y with the
+// magnitude already bounds |y log2|x|| for either sign of y.
+bool SmallBasePowerFits(const RR& x, const RR& y) {
+  NTL::RRPush keep;
+  RR::SetPrecision(NTL::NumBits(x.mantissa()));
+  RR e;
+  NTL::abs(e, x);
+  RR::SetPrecision(64);
+  NTL::log(e, e);
+  NTL::mul(e, e, y);
+  NTL::mul(e, e, kLog2OfE);
+  return !(NTL::abs(e) > kMagnitudeLimit);
+}
+
+ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
+  if (x == 0.0 && y > 0.0) {
+    r = 0.0;
+    return nullptr;
+  }
+  // Size estimate: y times the base's binary magnitude. An exponent of 2^30
+  // or more already puts the product past the limit when the magnitude is
+  // not 0, so the product is formed only for smaller ones.
+  const long m = BinaryMagnitude(x);
+  if (m != 0) {
+    if (BinaryMagnitude(y) > 30) return ErrOverflow;
+    RR s;
+    NTL::mul(s, y, static_cast<double>(m));
+    if (NTL::abs(s) > kMagnitudeLimit) return ErrOverflow;
+  }
+  const bool smallBase = x != 0.0 && m <= 0;
+  int32_t n;
+  if (ToSmallInteger(y, n)) {
+    if (x == 0.0) return ErrUndefined;  // n <= 0 here
+    if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
+    NTL::power(r, x, n);
+    return nullptr;
+  }
+  if (x < 0.0) return ErrNegativeToNonInteger;
+  if (x == 0.0) return ErrUndefined;  // y <= 0 here
+  if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
+  NTL::pow(r, x, y);
+  return nullptr;
+}
+
+}  // namespace
+
+HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
+HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
+HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
+HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
+
+}  // namespace arq
