@@ -82,8 +82,7 @@ TEST(HostDeclarations, ParsesTheShapesThePluginRegisters) {
   }
 }
 
-// The plug-in's rows in registration order; rows still to come are missing
-// from the library, so the registered ones form an ordered subset.
+// The plug-in's 51 rows, in registration order, with their exact texts.
 const char* const kMethodTable[] = {
     "Arqadd(xRStr As String, yRStr As String) As String",
     "Arqsub(xRStr As String, yRStr As String) As String",
@@ -142,19 +141,15 @@ TEST(HostStartUp, VersionFiveBeforeRowsInTableOrderWithNullSetters) {
   Host h(ARQ_PLUGIN_PATH);
   EXPECT_EQ(h.reportedVersion(), 5);
   EXPECT_TRUE(h.versionBeforeRows());
-  size_t next = 0;
-  for (const rbhost::Registration& r : h.registrations()) {
+  ASSERT_EQ(h.registrations().size(), std::size(kMethodTable));
+  for (size_t i = 0; i < std::size(kMethodTable); ++i) {
+    const rbhost::Registration& r = h.registrations()[i];
     SCOPED_TRACE(r.declarationText);
+    EXPECT_EQ(r.declarationText, kMethodTable[i]) << "row " << i + 1;
     EXPECT_TRUE(r.parsed);
     EXPECT_NE(r.handler, nullptr);
     EXPECT_EQ(r.setter, nullptr);
-    while (next < std::size(kMethodTable) && r.declarationText != kMethodTable[next]) ++next;
-    ASSERT_LT(next, std::size(kMethodTable)) << "not a table row, or out of order";
-    ++next;
   }
-  for (const char* name : {"ArqsetRadianMode", "ArqsetDegreeMode", "ArqsetPrecision", "ArqgetPrecision",
-                           "ArqisItRadianMode", "Arqpi", "Arqparse", "Arqreseed", "Arqrnd"})
-    EXPECT_NE(h.find(name), nullptr) << name;
   EXPECT_EQ(h.call("ArqgetPrecision"), Value(16));
   EXPECT_EQ(h.call("ArqisItRadianMode"), Boolean(true));
   EXPECT_EQ(h.call("Arqparse", {"last"}), Value("0"));
