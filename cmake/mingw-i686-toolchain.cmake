@@ -33,7 +33,4 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(ARQ_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${ARQ_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ARQ_STATIC_RUNTIME}")
-# The plug-in is the build's one shared library: its .def names the module
-# "ArqPlugin.DLL" in the export directory and exports REALPluginMain alone.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT
-    "${ARQ_STATIC_RUNTIME} ${CMAKE_CURRENT_LIST_DIR}/../scripts/win32/ArqPlugin.def")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ARQ_STATIC_RUNTIME}")
