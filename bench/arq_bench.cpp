@@ -1,0 +1,149 @@
+// Times the plug-in's value-returning methods through the stand-in host, so
+// each figure covers what a program sees: argument intake, the computation,
+// rendering and the host string handed back. One Host for the whole process;
+// loading is not measured.
+//
+//   arq_bench [--methods=Arqsin,...] [--digits=16,100] [--plugin=PATH]
+//             [--results-out=FILE] [--host-overhead] [benchmark flags]
+//   arq_bench --list-cases [--methods=...] [--digits=...]
+//   arq_bench --run --methods=M --digits=D [--count=N]   (driver for profilers)
+//   arq_bench --version
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+#include <NTL/version.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/cases.h"
+#include "rbhost/host.h"
+
+#ifndef ARQ_PLUGIN_PATH
+#define ARQ_PLUGIN_PATH "ArqPlugin.so"
+#endif
+
+namespace {
+
+std::vector<rbhost::Value> Arguments(const bench::Case& c, int digits) {
+  std::vector<rbhost::Value> args;
+  for (bench::Arg a : c.args) {
+    if (a == bench::Arg::Trials)
+      args.push_back(rbhost::Value::Integer(std::atoi(bench::ArgText(a, digits).c_str())));
+    else
+      args.push_back(rbhost::Value::String(bench::ArgText(a, digits)));
+  }
+  return args;
+}
+
+void UsePrecision(rbhost::Host& host, int digits) {
+  if (host.call("ArqgetPrecision").integer != digits) host.call("ArqsetPrecision", {digits});
+}
+
+// Writes the text of a case's warm-up call for the check in bench/compare.
+// Empty on success; otherwise why the case cannot be measured.
+std::string Record(const bench::Case& c, int digits, const rbhost::Value& r, FILE* results) {
+  if (r.type != rbhost::Type::String) return "answers no String";
+  if (results) {
+    std::fprintf(results, "%s\t%d\t%s\n", c.method.c_str(), digits, r.text.c_str());
+    std::fflush(results);
+  }
+  if (r.text.compare(0, 4, "Err#") == 0) return r.text;
+  return "";
+}
+
+int Drive(rbhost::Host& host, const bench::Selection& sel, long count) {
+  for (const bench::Case* c : sel.cases) {
+    if (!host.find(c->method)) continue;
+    for (int d : sel.digits) {
+      UsePrecision(host, d);
+      std::vector<rbhost::Value> args = Arguments(*c, d);
+      for (long i = 0; i < count; ++i) host.call(c->method, args);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string plugin = bench::TakeFlag(argc, argv, "plugin", ARQ_PLUGIN_PATH);
+  std::string resultsPath = bench::TakeFlag(argc, argv, "results-out", "");
+  long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
+  bool list = bench::TakeSwitch(argc, argv, "list-cases");
+  bool run = bench::TakeSwitch(argc, argv, "run");
+  bool version = bench::TakeSwitch(argc, argv, "version");
+  bool overhead = bench::TakeSwitch(argc, argv, "host-overhead");
+  bench::Selection sel = bench::Select(argc, argv);
+  if (!sel.ok) {
+    std::fprintf(stderr, "arq_bench: %s\n", sel.error.c_str());
+    return 2;
+  }
+  if (version) {
+    std::printf("NTL %s, GMP %s\n", NTL_VERSION, gmp_version);
+    return 0;
+  }
+  if (list) {
+    bench::ListCases(sel);
+    return 0;
+  }
+
+  std::unique_ptr<rbhost::Host> host;
+  try {
+    host.reset(new rbhost::Host(plugin));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "arq_bench: cannot load %s: %s\n", plugin.c_str(), e.what());
+    return 1;
+  }
+  for (const bench::Case* c : sel.cases)
+    if (!host->find(c->method)) std::fprintf(stderr, "arq_bench: %s not registered, skipped\n", c->method.c_str());
+  if (run) return Drive(*host, sel, count);
+
+  FILE* results = resultsPath.empty() ? nullptr : std::fopen(resultsPath.c_str(), "w");
+  rbhost::Host& h = *host;
+
+  // The stand-in host's own cost per call, for reading the 16-digit figures.
+  if (overhead && h.find("ArqgetPrecision")) {
+    benchmark::RegisterBenchmark("host_call_overhead", [&h](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(h.call("ArqgetPrecision"));
+    });
+  }
+  for (const bench::Case* c : sel.cases) {
+    if (!h.find(c->method)) continue;
+    for (int d : sel.digits) {
+      auto warmed = std::make_shared<std::optional<std::string>>();
+      std::vector<rbhost::Value> args = Arguments(*c, d);
+      // One untimed call first, as in every peer: it fills what is cached
+      // per precision (the plug-in's pi, NTL's ln 2) and gives the result
+      // text. Without it a case whose single call outlasts the minimum time
+      // would report the cache fill as well.
+      benchmark::RegisterBenchmark(
+          (c->method + "/" + std::to_string(d)).c_str(),
+          [&h, c, d, args, warmed, results](benchmark::State& state) {
+            try {
+              UsePrecision(h, d);
+              if (!*warmed) *warmed = Record(*c, d, h.call(c->method, args), results);
+              if (!(*warmed)->empty()) {
+                state.SkipWithError((*warmed)->c_str());
+                return;
+              }
+              for (auto _ : state) benchmark::DoNotOptimize(h.call(c->method, args));
+              state.counters["digits"] = d;
+            } catch (const std::exception& e) {
+              state.SkipWithError(e.what());
+            }
+          })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (results) std::fclose(results);
+  return 0;
+}

@@ -1,0 +1,182 @@
+#include "bench/cases.h"
+
+#include <gmp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace bench {
+
+const std::vector<Case>& Cases() {
+  using A = Arg;
+  static const std::vector<Case> cases = {
+      {"Arqadd", {A::V, A::W}},   {"Arqsub", {A::V, A::W}},   {"Arqmul", {A::V, A::W}},
+      {"Arqdiv", {A::V, A::W}},   {"Arqsqrt", {A::V}},        {"Arqsqr", {A::V}},
+      {"Arqrec", {A::V}},         {"Arqexp", {A::U}},         {"Arqlog", {A::V}},
+      {"Arqsin", {A::U}},         {"Arqcos", {A::U}},         {"Arqtan", {A::U}},
+      {"Arqasin", {A::U}},        {"Arqacos", {A::U}},        {"Arqatan", {A::U}},
+      {"Arqatan2", {A::U, A::V}}, {"Arqsinh", {A::U}},        {"Arqcosh", {A::U}},
+      {"Arqtanh", {A::U}},        {"Arqasinh", {A::U}},       {"Arqacosh", {A::V}},
+      {"Arqatanh", {A::U}},       {"Arqlog10", {A::V}},       {"Arqexp10", {A::U}},
+      {"Arqpow", {A::V, A::W}},   {"Arqfact", {A::U}},        {"Arqerf", {A::U}},
+      {"Arqerfc", {A::U}},        {"Arqpi", {}},              {"Arqparse", {A::V}},
+      {"Arqfloor", {A::A}},       {"Arqceil", {A::A}},        {"Arqround", {A::A}},
+      {"Arqmax", {A::V, A::W}},   {"Arqmin", {A::V, A::W}},   {"Arqmod", {A::A, A::N}},
+      {"Arqabs", {A::NegV}},      {"ArqisItPrime", {A::Prime, A::Trials}},
+  };
+  return cases;
+}
+
+const Case* FindCase(const std::string& method) {
+  for (const Case& c : Cases())
+    if (c.method == method) return &c;
+  return nullptr;
+}
+
+namespace {
+
+// `lead` followed by digits of `cycle` repeated, `digits` significant digits
+// in all, with the point after `intDigits` of them (0: "0." first).
+std::string Pattern(const char* lead, const char* cycle, int intDigits, int digits) {
+  std::string mantissa = lead;
+  for (size_t i = 0; mantissa.size() < static_cast<size_t>(digits); ++i)
+    mantissa += cycle[i % std::strlen(cycle)];
+  mantissa.resize(digits);
+  if (intDigits == 0) return "0." + mantissa;
+  return mantissa.substr(0, intDigits) + "." + mantissa.substr(intDigits);
+}
+
+const int kMersenne[] = {31, 61, 89, 107, 127, 521, 607, 1279, 2203, 2281, 3217, 4253,
+                         4423, 9689, 9941, 11213, 19937, 21701, 23209, 44497};
+
+}  // namespace
+
+int MersenneExponent(int digits) {
+  int best = kMersenne[0];
+  for (int p : kMersenne)
+    if (static_cast<int>(std::floor(p * std::log10(2.0))) + 1 <= digits) best = p;
+  return best;
+}
+
+std::string ArgText(Arg arg, int digits) {
+  switch (arg) {
+    case Arg::U: return Pattern("7", "1234567890", 0, digits);
+    case Arg::V: return Pattern("1", "2345678901", 1, digits);
+    case Arg::W: return Pattern("2", "9876543210", 1, digits);
+    case Arg::NegV: return "-" + Pattern("1", "2345678901", 1, digits);
+    case Arg::A: return Pattern("1234567890", "1234567890", 10, digits);
+    case Arg::N: return Pattern("97", "53197", 2, digits);
+    case Arg::Trials: return "10";
+    case Arg::Prime: {
+      static std::map<int, std::string> made;
+      int p = MersenneExponent(digits);
+      std::string& text = made[p];
+      if (text.empty()) {
+        mpz_t z;
+        mpz_init(z);
+        mpz_ui_pow_ui(z, 2, p);
+        mpz_sub_ui(z, z, 1);
+        std::vector<char> buf(mpz_sizeinbase(z, 10) + 2);
+        mpz_get_str(buf.data(), 10, z);
+        mpz_clear(z);
+        text = buf.data();
+      }
+      return text;
+    }
+  }
+  return "";
+}
+
+const std::vector<int>& DefaultDigits() {
+  static const std::vector<int> digits = {16, 100, 1000, 10000, 30000};
+  return digits;
+}
+
+std::vector<std::string> ParseNameList(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<int> ParseIntList(const std::string& text) {
+  std::vector<int> out;
+  for (const std::string& item : ParseNameList(text)) out.push_back(std::atoi(item.c_str()));
+  return out;
+}
+
+std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback) {
+  const std::string prefix = "--" + name + "=";
+  std::string value = fallback;
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+      value = argv[i] + prefix.size();
+    else
+      argv[out++] = argv[i];
+  }
+  argc = out;
+  argv[argc] = nullptr;
+  return value;
+}
+
+bool TakeSwitch(int& argc, char** argv, const std::string& name) {
+  const std::string flag = "--" + name;
+  bool found = false;
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (flag == argv[i])
+      found = true;
+    else
+      argv[out++] = argv[i];
+  }
+  argc = out;
+  argv[argc] = nullptr;
+  return found;
+}
+
+Selection Select(int& argc, char** argv) {
+  Selection s;
+  std::string methods = TakeFlag(argc, argv, "methods", "");
+  std::string digits = TakeFlag(argc, argv, "digits", "");
+  if (methods.empty()) {
+    for (const Case& c : Cases()) s.cases.push_back(&c);
+  } else {
+    for (const std::string& name : ParseNameList(methods)) {
+      const Case* c = FindCase(name);
+      if (!c) {
+        s.ok = false;
+        s.error = "unknown method " + name;
+        return s;
+      }
+      s.cases.push_back(c);
+    }
+  }
+  s.digits = digits.empty() ? DefaultDigits() : ParseIntList(digits);
+  for (int d : s.digits) {
+    if (d < 1 || d > 30000) {
+      s.ok = false;
+      s.error = "digits must be 1 to 30000";
+    }
+  }
+  return s;
+}
+
+void ListCases(const Selection& selection) {
+  for (const Case* c : selection.cases) {
+    for (int d : selection.digits) {
+      std::printf("%s\t%d", c->method.c_str(), d);
+      for (Arg a : c->args) std::printf("\t%s", ArgText(a, d).c_str());
+      std::printf("\n");
+    }
+  }
+}
+
+}  // namespace bench

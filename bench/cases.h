@@ -1,0 +1,64 @@
+// The benchmark cases shared by the plug-in and MPFR programs: which methods
+// are measured, on which argument texts, at which precisions. The Python and
+// bc runners take the same texts from `arq_bench --list-cases`.
+#ifndef ARQ_BENCH_CASES_H
+#define ARQ_BENCH_CASES_H
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Argument kinds. Every decimal kind is written with exactly `digits`
+// significant digits, so the input is full precision at every precision.
+enum class Arg {
+  U,       // 0.7123456789012345678...  (|x| < 1: asin, acos, atanh, erf, ...)
+  V,       // 1.2345678901234567890...  (x > 1: log, acosh, sqrt, ...)
+  W,       // 2.9876543210987654321...  (second operand)
+  NegV,    // -1.2345678901234567890...
+  A,       // 1234567890.1234567890...  (integer methods, dividend)
+  N,       // 97.531975319753197531...  (modulus; floors to 97)
+  Prime,   // a Mersenne prime of at most `digits` decimal digits
+  Trials,  // the Integer 10 (Miller-Rabin rounds)
+};
+
+struct Case {
+  std::string method;      // Arq... name as registered
+  std::vector<Arg> args;   // in the method's parameter order
+};
+
+// Every value-returning (String) method of the plug-in, in table order.
+const std::vector<Case>& Cases();
+const Case* FindCase(const std::string& method);
+
+// The text of an argument at a precision; Trials gives "10".
+std::string ArgText(Arg arg, int digits);
+// Exponent p of the Mersenne prime 2^p - 1 used as Prime at `digits`.
+int MersenneExponent(int digits);
+
+// Precisions measured by default.
+const std::vector<int>& DefaultDigits();
+
+// "16,100" -> {16, 100}; "a,b" -> {"a", "b"}.
+std::vector<int> ParseIntList(const std::string& text);
+std::vector<std::string> ParseNameList(const std::string& text);
+
+// Value of "--name=value" in argv (removed from argv), or fallback.
+std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback);
+bool TakeSwitch(int& argc, char** argv, const std::string& name);
+
+// The methods and precisions selected by --methods= and --digits=.
+struct Selection {
+  std::vector<const Case*> cases;
+  std::vector<int> digits;
+  bool ok = true;
+  std::string error;
+};
+Selection Select(int& argc, char** argv);
+
+// Prints "method<TAB>digits<TAB>arg1[<TAB>arg2]" for every selected case.
+void ListCases(const Selection& selection);
+
+}  // namespace bench
+
+#endif

@@ -1,0 +1,192 @@
+// The plug-in's benchmark cases computed with MPFR, text in and text out:
+// mpfr_strtofr for every argument, the function, mpfr_snprintf to the same
+// number of significant digits ("%.*Rg"; integers "%.0Rf"). The precision is
+// ceil(digits * log2 10) + 8 bits, enough for the digits shown.
+//
+//   mpfr_bench [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
+//   mpfr_bench --run --methods=M --digits=D [--count=N]
+//   mpfr_bench --version
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/cases.h"
+
+namespace {
+
+const int kGuardBits = 8;
+
+enum class Render { Decimal, Integer, Text };
+
+// Computes r from the arguments; Render::Text methods write `text` instead.
+using Op = std::function<void(mpfr_t r, mpfr_t* in, const std::vector<std::string>& args, std::string& text)>;
+
+struct Peer {
+  Render render;
+  Op op;
+};
+
+#define UNARY(fn) {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0], MPFR_RNDN); }}
+#define BINARY(fn) {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0], in[1], MPFR_RNDN); }}
+#define ROUNDING(fn) {Render::Integer, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0]); }}
+
+const std::map<std::string, Peer>& Peers() {
+  static const std::map<std::string, Peer> peers = {
+      {"Arqadd", BINARY(mpfr_add)},
+      {"Arqsub", BINARY(mpfr_sub)},
+      {"Arqmul", BINARY(mpfr_mul)},
+      {"Arqdiv", BINARY(mpfr_div)},
+      {"Arqsqrt", UNARY(mpfr_sqrt)},
+      {"Arqsqr", UNARY(mpfr_sqr)},
+      {"Arqrec", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { mpfr_ui_div(r, 1, in[0], MPFR_RNDN); }}},
+      {"Arqexp", UNARY(mpfr_exp)},
+      {"Arqlog", UNARY(mpfr_log)},
+      {"Arqsin", UNARY(mpfr_sin)},
+      {"Arqcos", UNARY(mpfr_cos)},
+      {"Arqtan", UNARY(mpfr_tan)},
+      {"Arqasin", UNARY(mpfr_asin)},
+      {"Arqacos", UNARY(mpfr_acos)},
+      {"Arqatan", UNARY(mpfr_atan)},
+      {"Arqatan2", BINARY(mpfr_atan2)},
+      {"Arqsinh", UNARY(mpfr_sinh)},
+      {"Arqcosh", UNARY(mpfr_cosh)},
+      {"Arqtanh", UNARY(mpfr_tanh)},
+      {"Arqasinh", UNARY(mpfr_asinh)},
+      {"Arqacosh", UNARY(mpfr_acosh)},
+      {"Arqatanh", UNARY(mpfr_atanh)},
+      {"Arqlog10", UNARY(mpfr_log10)},
+      {"Arqexp10", UNARY(mpfr_exp10)},
+      {"Arqpow", BINARY(mpfr_pow)},
+      {"Arqfact", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) {
+                     mpfr_add_ui(r, in[0], 1, MPFR_RNDN);
+                     mpfr_gamma(r, r, MPFR_RNDN);
+                   }}},
+      {"Arqerf", UNARY(mpfr_erf)},
+      {"Arqerfc", UNARY(mpfr_erfc)},
+      {"Arqpi", {Render::Decimal, [](mpfr_t r, mpfr_t*, const auto&, auto&) { mpfr_const_pi(r, MPFR_RNDN); }}},
+      {"Arqparse", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { mpfr_set(r, in[0], MPFR_RNDN); }}},
+      {"Arqfloor", ROUNDING(mpfr_floor)},
+      {"Arqceil", ROUNDING(mpfr_ceil)},
+      {"Arqround", ROUNDING(mpfr_round)},
+      {"Arqmax", BINARY(mpfr_max)},
+      {"Arqmin", BINARY(mpfr_min)},
+      {"Arqmod", {Render::Integer, [](mpfr_t r, mpfr_t* in, const auto&, auto&) {
+                    mpfr_floor(in[0], in[0]);
+                    mpfr_floor(in[1], in[1]);
+                    mpfr_fmod(r, in[0], in[1], MPFR_RNDN);
+                  }}},
+      {"Arqabs", UNARY(mpfr_abs)},
+      // No primality test in MPFR: GMP's, which MPFR is built on.
+      {"ArqisItPrime", {Render::Text, [](mpfr_t, mpfr_t*, const auto& args, auto& text) {
+                          mpz_t n;
+                          mpz_init_set_str(n, args[0].c_str(), 10);
+                          text = mpz_probab_prime_p(n, std::atoi(args[1].c_str())) ? "1" : "0";
+                          mpz_clear(n);
+                        }}},
+  };
+  return peers;
+}
+
+// The variables of one case, made once at its precision and reused by every
+// call, as a program using MPFR would.
+struct Workspace {
+  int digits;
+  std::vector<std::string> args;
+  mpfr_t in[2];
+  mpfr_t r;
+  std::vector<char> out;
+  std::string text;
+
+  Workspace(const bench::Case& c, int d) : digits(d), out(d + 64) {
+    mpfr_prec_t prec = static_cast<mpfr_prec_t>(std::ceil(d * std::log2(10.0))) + kGuardBits;
+    for (bench::Arg a : c.args) args.push_back(bench::ArgText(a, d));
+    mpfr_inits2(prec, in[0], in[1], r, static_cast<mpfr_ptr>(nullptr));
+  }
+  ~Workspace() { mpfr_clears(in[0], in[1], r, static_cast<mpfr_ptr>(nullptr)); }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // One call: text in, computation, text out. Returns the text.
+  const char* Call(const Peer& peer) {
+    if (peer.render == Render::Text) {
+      peer.op(r, in, args, text);
+      return text.c_str();
+    }
+    for (size_t i = 0; i < args.size(); ++i) mpfr_strtofr(in[i], args[i].c_str(), nullptr, 10, MPFR_RNDN);
+    peer.op(r, in, args, text);
+    if (peer.render == Render::Integer)
+      mpfr_snprintf(out.data(), out.size(), "%.0Rf", r);
+    else
+      mpfr_snprintf(out.data(), out.size(), "%.*Rg", digits, r);
+    return out.data();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string resultsPath = bench::TakeFlag(argc, argv, "results-out", "");
+  long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
+  bool run = bench::TakeSwitch(argc, argv, "run");
+  bool version = bench::TakeSwitch(argc, argv, "version");
+  bench::Selection sel = bench::Select(argc, argv);
+  if (!sel.ok) {
+    std::fprintf(stderr, "mpfr_bench: %s\n", sel.error.c_str());
+    return 2;
+  }
+  if (version) {
+    std::printf("MPFR %s, GMP %s\n", mpfr_get_version(), gmp_version);
+    return 0;
+  }
+  if (run) {
+    for (const bench::Case* c : sel.cases)
+      for (int d : sel.digits) {
+        Workspace w(*c, d);
+        for (long i = 0; i < count; ++i) w.Call(Peers().at(c->method));
+      }
+    return 0;
+  }
+
+  FILE* results = resultsPath.empty() ? nullptr : std::fopen(resultsPath.c_str(), "w");
+  for (const bench::Case* c : sel.cases) {
+    auto peer = Peers().find(c->method);
+    if (peer == Peers().end()) continue;
+    for (int d : sel.digits) {
+      auto w = std::make_shared<Workspace>(*c, d);
+      auto warmed = std::make_shared<bool>(false);
+      const Peer* p = &peer->second;
+      // One untimed call first: MPFR caches constants and Bernoulli numbers
+      // per precision, and the call gives the result text.
+      benchmark::RegisterBenchmark(
+          (c->method + "/" + std::to_string(d)).c_str(),
+          [c, d, w, warmed, p, results](benchmark::State& state) {
+            if (!*warmed) {
+              const char* text = w->Call(*p);
+              if (results) {
+                std::fprintf(results, "%s\t%d\t%s\n", c->method.c_str(), d, text);
+                std::fflush(results);
+              }
+              *warmed = true;
+            }
+            for (auto _ : state) benchmark::DoNotOptimize(w->Call(*p));
+            state.counters["digits"] = d;
+          })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (results) std::fclose(results);
+  return 0;
+}
