@@ -12,12 +12,18 @@ namespace {
 
 bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
 
-// Nearest integer, halves away from zero.
+// Nearest integer, halves away from zero: floor(|x|), plus one when the
+// fraction is a half or more. The fraction is exact for every operand within
+// the size limit, so a value just below a half is never carried up by the
+// rounding of |x| + 0.5 (0.5 - 2^-81 at 80 bits rounds to 0, not 1).
 void RoundHalfAway(ZZ& z, RR x) {
   bool negative = x < 0.0;
   if (negative) NTL::negate(x, x);
-  NTL::add(x, x, 0.5);
   NTL::conv(z, x);
+  RR whole, fraction;
+  NTL::conv(whole, z);
+  NTL::sub(fraction, x, whole);
+  if (fraction >= 0.5) z += 1;
   if (negative) NTL::negate(z, z);
 }
 
@@ -36,15 +42,14 @@ ErrorOrNull Floor(ZZ& z, const RR& x) {
   return nullptr;
 }
 
+// floor(x) for an integer x, floor(x) + 1 otherwise. The sum is formed on the
+// integer: x + 1 could round (-1e-50 + 1 is 1 at the working precision).
 ErrorOrNull Ceiling(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
   NTL::conv(z, x);
   RR floorOfX;
   NTL::conv(floorOfX, z);
-  if (floorOfX == x) return nullptr;
-  RR next;
-  NTL::add(next, x, 1.0);
-  NTL::conv(z, next);
+  if (!(floorOfX == x)) z += 1;
   return nullptr;
 }
 
