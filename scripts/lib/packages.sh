@@ -13,8 +13,8 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq </dev/null >/dev/null || apt-get update </dev/null
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null ||
-      apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+    apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}" </dev/null >/dev/null ||
+      apt-get install -y -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}" </dev/null
   else
     echo "Missing packages. Install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2

@@ -36,6 +36,9 @@ TEST(HostRecords, PluginReadsTheSecondAndFourthWord) {
   EXPECT_EQ(sizeof(MethodDefinition), 3 * word);
   EXPECT_EQ(offsetof(MethodDefinition, setter), 1 * word);
   EXPECT_EQ(offsetof(MethodDefinition, declaration), 2 * word);
+#if defined(__i386__) || defined(_M_IX86)
+  EXPECT_EQ(word, 4u);  // the 32-bit words of the real platform
+#endif
 }
 
 struct DeclarationRow {
