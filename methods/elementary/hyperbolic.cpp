@@ -76,6 +76,17 @@ ErrorOrNull Atanh(RR& r, const RR& x) {
   return nullptr;
 }
 
+// (e^x + sign * e^-x) / 2 with e^-x formed as 1 / e^x: cosh for sign 1,
+// sinh for sign -1.
+void HalfSumOfExponentials(RR& r, const RR& x, int sign) {
+  RR e, t, u;
+  NTL::exp(e, x);
+  NTL::div(t, 1.0, e);
+  if (sign > 0) NTL::add(u, e, t);
+  else NTL::sub(u, e, t);
+  NTL::div(r, u, 2.0);
+}
+
 }  // namespace
 
 bool HyperbolicSine(RR& r, const RR& x) {
@@ -99,11 +110,7 @@ bool HyperbolicSine(RR& r, const RR& x) {
     NTL::clear(r);
     return false;
   }
-  RR e, t, u;
-  NTL::exp(e, x);
-  NTL::div(t, 1.0, e);
-  NTL::sub(u, e, t);
-  NTL::div(r, u, 2.0);
+  HalfSumOfExponentials(r, x, -1);
   return true;
 }
 
@@ -116,11 +123,7 @@ bool HyperbolicCosine(RR& r, const RR& x) {
     NTL::conv(r, 1.0);
     return true;
   }
-  RR e, t, u;
-  NTL::exp(e, x);
-  NTL::div(t, 1.0, e);
-  NTL::add(u, e, t);
-  NTL::div(r, u, 2.0);
+  HalfSumOfExponentials(r, x, 1);
   return true;
 }
 
