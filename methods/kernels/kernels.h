@@ -1,0 +1,48 @@
+// The numerical kernels: one function per mathematical operation, in NTL's
+// style. Each sets r to f(x) at RR::precision() bits, rounded once to nearest,
+// reading its arguments whole (a "last" value wider than the precision keeps
+// all its bits). A kernel checks no domain: the method's checks come first.
+// It answers false, r untouched, only when the value is not a finite number
+// inside RR's exponent range (the caller turns that into its error text).
+#ifndef ARQ_METHODS_KERNELS_KERNELS_H
+#define ARQ_METHODS_KERNELS_KERNELS_H
+
+#include <NTL/RR.h>
+
+namespace arq {
+
+bool Exp(NTL::RR& r, const NTL::RR& x);
+bool Log(NTL::RR& r, const NTL::RR& x);    // x > 0
+bool Log10(NTL::RR& r, const NTL::RR& x);  // x > 0; ln 10 comes from a cache
+bool Exp10(NTL::RR& r, const NTL::RR& x);  // 10^x
+bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y);  // x > 0, or y an integer
+
+bool Sin(NTL::RR& r, const NTL::RR& x);
+bool Cos(NTL::RR& r, const NTL::RR& x);
+bool Tan(NTL::RR& r, const NTL::RR& x);
+bool ArcTan(NTL::RR& r, const NTL::RR& x);
+bool ArcSin(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
+bool ArcCos(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
+bool ArcTan2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x);  // not both 0
+
+bool Sinh(NTL::RR& r, const NTL::RR& x);
+bool Cosh(NTL::RR& r, const NTL::RR& x);
+bool Tanh(NTL::RR& r, const NTL::RR& x);
+bool ArcSinh(NTL::RR& r, const NTL::RR& x);
+bool ArcCosh(NTL::RR& r, const NTL::RR& x);  // x >= 1
+bool ArcTanh(NTL::RR& r, const NTL::RR& x);  // |x| < 1
+
+bool Gamma(NTL::RR& r, const NTL::RR& x);  // x not 0 or a negative integer
+bool Erf(NTL::RR& r, const NTL::RR& x);
+bool Erfc(NTL::RR& r, const NTL::RR& x);
+
+// pi at the working precision (fills PiCache).
+void Pi(NTL::RR& r);
+
+// Frees the libraries' caches of constants and Bernoulli numbers; they are
+// rebuilt on demand. Called when the precision changes and on unload.
+void ReleaseKernelCaches();
+
+}  // namespace arq
+
+#endif
