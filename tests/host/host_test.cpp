@@ -221,7 +221,7 @@ TEST(HostWithhold, EachEntryPointCanBeWithheld) {
     rbhost::Withhold w;
     w.msgBox = true;
     Host h(ARQ_PLUGIN_PATH, w);
-    if (h.find("Arqnz") == nullptr) GTEST_SKIP() << "no Boolean method registered yet";
+    ASSERT_NE(h.find("Arqnz"), nullptr);
     EXPECT_EQ(h.call("Arqnz", {"abc"}), Boolean(false));
     EXPECT_TRUE(h.messages().empty());
     EXPECT_EQ(h.liveStrings(), 0u);
@@ -239,7 +239,7 @@ TEST(HostStrings, ArgumentBytes) {
 
 TEST(HostStrings, MessagesAreShownDuringTheCallAndEveryStringIsFreedAfterIt) {
   Host h(ARQ_PLUGIN_PATH);
-  if (h.find("Arqnz") == nullptr) GTEST_SKIP() << "no Boolean method registered yet";
+  ASSERT_NE(h.find("Arqnz"), nullptr);
   std::vector<size_t> aliveWhenShown;
   h.onMessage = [&](const std::string& text) {
     EXPECT_EQ(text, kBadEntry);
