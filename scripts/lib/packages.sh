@@ -23,7 +23,8 @@ ensure_packages() {
 }
 
 # The packages every build of the project needs.
-ARQ_BUILD_PACKAGES=(cmake make g++ libntl-dev libgmp-dev libedit-dev libgtest-dev)
+ARQ_BUILD_PACKAGES=(cmake make g++ libntl-dev libgmp-dev libflint-arb-dev libflint-dev libmpfr-dev
+  libedit-dev libgtest-dev)
 
 jobs_for_build() {
   local n
