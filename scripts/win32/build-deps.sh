@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds GMP and NTL for i686-w64-mingw32 from Debian's own source
-# packages into a cache folder, once; later runs find the stamp and return at
-# once. Usage: build-deps.sh CACHE_DIR   (installs into CACHE_DIR/i686)
+# Cross-builds GMP, NTL, MPFR, FLINT and Arb for i686-w64-mingw32 from
+# Debian's own source packages into a cache folder, as static libraries, once;
+# later runs find the stamp and return at once.
+# Usage: build-deps.sh CACHE_DIR   (installs into CACHE_DIR/i686)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=${1:?usage: build-deps.sh CACHE_DIR}
@@ -14,15 +15,19 @@ ldflags="-static -static-libgcc -static-libstdc++"
 
 # The stamp names what the cache was built from: the Debian source versions and
 # this script, so a change to either rebuilds.
-versions=$(apt-cache showsrc gmp ntl 2>/dev/null | awk '/^Package:/{p=$2} /^Version:/{print p"="$2}' | sort -u | tr '\n' ' ')
-[ -n "$versions" ] || { echo "build-deps: no deb-src entries for gmp/ntl (run install-tools.sh)" >&2; exit 1; }
+sources=(gmp ntl mpfr4 flint flint-arb)
+versions=$(apt-cache showsrc "${sources[@]}" 2>/dev/null | awk '/^Package:/{p=$2} /^Version:/{print p"="$2}' | sort -u | tr '\n' ' ')
+for s in "${sources[@]}"; do
+  grep -q "^$s=" <<<"${versions// /$'\n'}" ||
+    { echo "build-deps: no deb-src entry for $s (run install-tools.sh)" >&2; exit 1; }
+done
 key="$versions $(sha256sum "$0" "$here/cross-cxx" "$here/wine-run" | cut -c1-16 | tr '\n' ' ')"
 mkdir -p "$cache"
 # One build at a time per cache; a run that waited finds the stamp written.
 exec 9>"$cache/lock"
 flock 9
 if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$key" ]; then
-  echo "build-deps: GMP and NTL for $host found in $cache"
+  echo "build-deps: GMP, NTL, MPFR, FLINT and Arb for $host found in $cache"
   exit 0
 fi
 
@@ -30,16 +35,21 @@ rm -rf "$cache/src" "$prefix" "$cache/wineprefix" "$cache/stamp"
 mkdir -p "$cache/src" "$prefix"
 log=$cache/build.log
 : >"$log"
-echo "build-deps: building GMP and NTL for $host in $cache (log: $log)"
+echo "build-deps: building GMP, NTL, MPFR, FLINT and Arb for $host in $cache (log: $log)"
 fail() { echo "build-deps: $1 failed; last lines of $log:" >&2; tail -n 30 "$log" >&2; exit 1; }
 # Runs one build command with its output in the log.
 run() { "$@" >>"$log" 2>&1 || fail "'$*' (in $PWD)"; }
 
 cd "$cache/src"
-run apt-get source -qq gmp ntl
-gmp_src=$(find "$cache/src" -maxdepth 1 -type d -name 'gmp-*' | head -n1)
-ntl_src=$(find "$cache/src" -maxdepth 1 -type d -name 'ntl-*' | head -n1)
-[ -n "$gmp_src" ] && [ -n "$ntl_src" ] || fail "unpacking the sources"
+run apt-get source -qq "${sources[@]}"
+srcdir() { find "$cache/src" -maxdepth 1 -type d -name "$1" | head -n1; }
+gmp_src=$(srcdir 'gmp-*')
+ntl_src=$(srcdir 'ntl-*')
+mpfr_src=$(srcdir 'mpfr4-*')
+flint_src=$(srcdir 'flint-[0-9]*')
+arb_src=$(srcdir 'flint-arb-*')
+[ -n "$gmp_src" ] && [ -n "$ntl_src" ] && [ -n "$mpfr_src" ] && [ -n "$flint_src" ] && [ -n "$arb_src" ] ||
+  fail "unpacking the sources"
 
 # GMP. Debian's source drops doc/, but the shipped configure still writes
 # doc/Makefile and the top Makefile still descends into it: give it a stub.
@@ -69,6 +79,52 @@ run make install
 run make QuickTest
 run ./QuickTest
 grep -q 'define NTL_BITS_PER_LONG (32)' "$prefix/include/NTL/mach_desc.h" || fail "the 32-bit NTL configuration"
+
+# MPFR. Not thread-safe (no thread-local storage): the plug-in is called from
+# one thread, and so nothing pulls in the threads runtime.
+echo "build-deps: MPFR ($(basename "$mpfr_src"))"
+mkdir -p "$mpfr_src/build-$host"
+cd "$mpfr_src/build-$host"
+run ../configure --build="$(../config.guess)" --host=$host --prefix="$prefix" \
+  --enable-static --disable-shared --disable-thread-safe --with-gmp="$prefix" \
+  CC=$host-gcc-posix CFLAGS="$cflags"
+run make -j"$jobs"
+run make install
+
+# FLINT. Its own configure script: --build names the target (it would read
+# uname otherwise); no thread-local storage and no threads, so FLINT never
+# starts a thread. Its probes link with cross-cc, which leaves each program
+# where the script looks for it. configure writes FLINT_DLL as
+# __declspec(dllexport) for any MinGW build, which would export every FLINT and
+# Arb function from the plug-in's DLL: a static library defines it empty.
+echo "build-deps: FLINT ($(basename "$flint_src"))"
+cd "$flint_src"
+run ./configure --build=i686-MINGW32 --prefix="$prefix" --disable-shared --enable-static \
+  --disable-tls --disable-pthread --without-ntl --without-blas \
+  --with-gmp="$prefix" --with-mpfr="$prefix" \
+  CC="$here/cross-cc" CXX="$here/cross-cxx" AR=$host-ar CFLAGS="$cflags -funroll-loops"
+flint_dll_off() {
+  sed -i -e '/^#ifdef FLINT_USE_DLL/,/^#endif/d' -e '/^#define FLINT_DLL/d' "$1"
+  echo '#define FLINT_DLL' >>"$1"
+  grep -q 'FLINT_USES_PTHREAD 0' "$1" && grep -q 'FLINT_USES_TLS 0' "$1" || fail "FLINT's configuration ($1)"
+}
+flint_dll_off flint-config.h
+run make -j"$jobs" library
+run make install
+grep -qx '#define FLINT_DLL' "$prefix/include/flint/flint-config.h" || fail "FLINT_DLL in the installed flint-config.h"
+
+# Arb, on that FLINT, configured the same way.
+echo "build-deps: Arb ($(basename "$arb_src"))"
+cd "$arb_src"
+run ./configure --build=i686-MINGW32 --prefix="$prefix" --disable-shared --enable-static \
+  --disable-tls --disable-pthread --without-blas \
+  --with-gmp="$prefix" --with-mpfr="$prefix" --with-flint="$prefix" \
+  CC="$here/cross-cc" CXX="$here/cross-cxx" AR=$host-ar CFLAGS="$cflags -funroll-loops"
+run make -j"$jobs" library
+run make install
+for f in libgmp.a libntl.a libmpfr.a libflint.a libarb.a; do
+  [ -f "$prefix/lib/$f" ] || fail "installing $f"
+done
 wineserver -k 2>/dev/null || true
 
 echo "$key" >"$cache/stamp"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows binaries: the plug-in's export directory names the module
-# "ArqPlugin.DLL" and exports REALPluginMain alone, and nothing imports a DLL
-# of the compiler's (libstdc++, libgcc, winpthread): the runtime is linked in.
+# "ArqPlugin.DLL" and exports REALPluginMain alone (no function of the libraries
+# linked into it); the plug-in imports KERNEL32.dll and msvcrt.dll alone, and
+# no program imports a DLL of the compiler's (libstdc++, libgcc, winpthread):
+# the runtime is linked in.
 # Usage: check-binaries.sh ArqPlugin.dll [PROGRAM.exe...]
 set -euo pipefail
 objdump=i686-w64-mingw32-objdump
@@ -22,8 +24,14 @@ for f in "$@"; do
     case "${d,,}" in
       libstdc++*|libgcc*|libwinpthread*) complain "$f needs $d at run time" ;;
     esac
+    if [ "$f" = "$dll" ]; then
+      case "${d,,}" in
+        kernel32.dll|msvcrt.dll) ;;
+        *) complain "$f imports $d: only KERNEL32.dll and msvcrt.dll are allowed" ;;
+      esac
+    fi
   done
   echo "check-binaries: $(basename "$f") imports $(echo $imports)"
 done
-[ "$bad" -eq 0 ] && echo "check-binaries: module ArqPlugin.DLL, export REALPluginMain, no compiler DLL needed"
+[ "$bad" -eq 0 ] && echo "check-binaries: module ArqPlugin.DLL, export REALPluginMain, imports KERNEL32.dll and msvcrt.dll, no compiler DLL needed"
 exit "$bad"
