@@ -1,11 +1,14 @@
 // arq: a calculator that runs REALbasic-style statements through the
 // stand-in host and the Arq plug-in.
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,7 +20,10 @@
 #include <windows.h>
 #define isatty _isatty
 #define STDIN_FILENO 0
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
 #else
+#include <sys/time.h>
 #include <unistd.h>
 #endif
 
@@ -31,27 +37,38 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+const char kVersion[] = "1.1";
+
 const char kUsage[] =
-    "usage: arq [--plugin PATH] FILE          run a script\n"
-    "       arq [--plugin PATH] -e STATEMENT  run statements (-e may be repeated)\n"
-    "       arq [--plugin PATH]               read statements from standard input\n"
-    "                                         (a prompt with line editing on a terminal)\n"
-    "       arq [--plugin PATH] --list        print the registered declarations\n"
+    "usage: arq [OPTION]... [FILE | - | -e STATEMENT]...\n"
+    "       arq [--plugin PATH] --list           print the registered declarations\n"
     "       arq [--plugin PATH] --cases FILE...  run case files\n"
-    "       arq --help\n"
+    "       arq --help | --version\n"
+    "\n"
+    "Runs script files (- is standard input) and -e statements in the order given,\n"
+    "all on one load of the plug-in; with none of them, reads standard input (a\n"
+    "prompt with line editing on a terminal: help, quit).\n"
+    "  --plugin PATH  the plug-in file (default: ArqPlugin beside arq, or $ARQ_PLUGIN)\n"
+    "  --strict       an Err# answer or a message box makes the exit status 3\n"
+    "  --echo         print each statement, after \"> \", before its output\n"
     "\n"
     "One statement a line, a method call: Arqadd(\"1.5\", \"last\"), ArqsetPrecision(50),\n"
     "ArqsetDegreeMode. Arguments: \"text\" (\"\" is one quote), Chr(n), text + text,\n"
     "integers, and nested calls. Lines starting with ' or // are comments.\n"
-    "The plug-in is ArqPlugin beside arq, or $ARQ_PLUGIN, or --plugin PATH.\n"
     "Exit status: 0 ok, 1 plug-in not loaded (or a case failed), 2 a statement\n"
-    "could not be run or the command line is wrong.\n";
+    "could not be run or the command line or an input is wrong, 3 an error answer\n"
+    "under --strict.\n";
 
 #ifdef _WIN32
 const char kPluginFile[] = "ArqPlugin.dll";
 #else
 const char kPluginFile[] = "ArqPlugin.so";
 #endif
+
+// The first bytes of a file are checked for NUL bytes, which no script has.
+constexpr size_t kTextProbe = 4096;
 
 // The plug-in file in the directory of this executable.
 std::string PluginBesideExecutable() {
@@ -70,56 +87,390 @@ std::string PluginBesideExecutable() {
   return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + kPluginFile;
 }
 
+// ---------------------------------------------------------------------------
+// The terminal: Ctrl-C and the sign that a long call is working. Only the
+// prompt installs these; scripts and piped input keep the default behaviour.
+
+volatile sig_atomic_t gInCall = 0;         // a statement is running
+volatile sig_atomic_t gInterrupted = 0;    // Ctrl-C at the prompt
+volatile sig_atomic_t gCallInterrupts = 0; // Ctrl-C presses during the running statement
+volatile sig_atomic_t gSeconds = 0;        // seconds the running statement has taken
+volatile sig_atomic_t gWorkingShown = 0;   // the working line is on the terminal
+bool gShowWorking = false;
+
+void WriteRaw(const char* text) {
+#ifdef _WIN32
+  fputs(text, stderr);
+#else
+  ssize_t ignored = write(STDERR_FILENO, text, strlen(text));
+  (void)ignored;
+#endif
+}
+
+#ifndef _WIN32
+void OnInterrupt(int) {
+  if (!gInCall) {
+    gInterrupted = 1;
+    return;
+  }
+  if (gCallInterrupts++ == 0) {
+    WriteRaw("\narq: the call is still running; press Ctrl-C again to quit\n");
+  } else {
+    WriteRaw("\n");
+    _exit(130);
+  }
+}
+
+void OnAlarm(int) {
+  char line[64] = "\r(working: ";
+  size_t n = strlen(line);
+  char digits[16];
+  size_t d = 0;
+  for (int s = ++gSeconds; s > 0 && d < sizeof digits; s /= 10) digits[d++] = static_cast<char>('0' + s % 10);
+  while (d > 0) line[n++] = digits[--d];
+  memcpy(line + n, " s)", 4);
+  WriteRaw(line);
+  gWorkingShown = 1;
+}
+
+// SIGINT without SA_RESTART at the prompt, so that the line reader returns.
+void HandleInterrupt(bool restart) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = restart ? SA_RESTART : 0;
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+void SetTimer(int seconds) {
+  struct itimerval t;
+  memset(&t, 0, sizeof t);
+  t.it_value.tv_sec = seconds;
+  t.it_interval.tv_sec = seconds;
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+void BlockAlarm(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGALRM);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+#endif
+
+void ClearWorking() {
+  if (gWorkingShown) {
+    WriteRaw("\r\033[K");
+    gWorkingShown = 0;
+  }
+}
+
 void PrintLine(const std::string& line) {
+#ifndef _WIN32
+  if (gShowWorking) BlockAlarm(true);
+#endif
+  ClearWorking();
   fwrite(line.data(), 1, line.size(), stdout);
   fputc('\n', stdout);
   fflush(stdout);
+#ifndef _WIN32
+  if (gShowWorking) BlockAlarm(false);
+#endif
 }
 
-// Runs statements one by one on one host; answers false when any could not run.
-class Runner {
- public:
-  explicit Runner(rbhost::Host& host) : host_(host) {}
-  void run(const std::string& where, const std::string& line) {
-    std::string error;
-    if (arqscript::RunLine(host_, line, PrintLine, error) == arqscript::LineOutcome::Failed) {
-      fflush(stdout);
-      fprintf(stderr, "arq: %s: %s\n", where.c_str(), error.c_str());
-      ok_ = false;
-    }
-  }
-  bool ok() const { return ok_; }
+// Marks the start and the end of a statement at the prompt.
+void CallStarts(bool prompt) {
+  if (!prompt) return;
+  gCallInterrupts = 0;
+  gSeconds = 0;
+  gInCall = 1;
+#ifndef _WIN32
+  HandleInterrupt(true);
+  if (gShowWorking) SetTimer(1);
+#endif
+}
 
- private:
-  rbhost::Host& host_;
-  bool ok_ = true;
+void CallEnds(bool prompt) {
+  if (!prompt) return;
+#ifndef _WIN32
+  if (gShowWorking) {
+    SetTimer(0);
+    BlockAlarm(true);
+    ClearWorking();
+    BlockAlarm(false);
+  }
+  HandleInterrupt(false);
+#endif
+  gInCall = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Running statements.
+
+struct Session {
+  rbhost::Host* host = nullptr;
+  bool strict = false, echo = false;
+  bool failed = false;     // a statement could not be run
+  bool errorShown = false; // an Err# answer or a message box, under --strict
 };
 
-// Reads lines from a stream, from a prompt when it is a terminal.
-bool ReadLine(std::istream& in, bool prompt, std::string& line) {
-#ifdef ARQ_HAVE_LIBEDIT
-  if (prompt) {
-    char* text = readline("arq> ");
-    if (text == nullptr) return false;
-    line = text;
-    free(text);
-    if (!arqscript::IsBlankOrComment(line)) add_history(line.c_str());
-    return true;
-  }
-#endif
-  if (prompt) {
-    fputs("arq> ", stdout);
+void RunStatement(Session& s, const std::string& where, const std::string& line, bool prompt) {
+  if (arqscript::IsBlankOrComment(line)) return;
+  if (s.echo) PrintLine("> " + line);
+  std::string error;
+  arqscript::LineReport report;
+  CallStarts(prompt);
+  arqscript::LineOutcome outcome = arqscript::RunLine(*s.host, line, PrintLine, error, &report);
+  CallEnds(prompt);
+  if (outcome == arqscript::LineOutcome::Failed) {
     fflush(stdout);
+    fprintf(stderr, "arq: %s: %s\n", where.c_str(), error.c_str());
+    s.failed = true;
+  } else if (s.strict && (report.errorText || report.messageBoxes > 0)) {
+    fflush(stdout);
+    fprintf(stderr, "arq: %s: %s\n", where.c_str(),
+            report.errorText ? "the answer is an error text" : "the plug-in showed a message box");
+    s.errorShown = true;
   }
-  if (!std::getline(in, line)) return false;
-  arqscript::StripLineEnd(line);
+}
+
+// A script file or piped input: every line, the first without a byte-order
+// mark. A NUL byte in the first block means the input is not a script; it
+// stops that input with one error.
+void RunStream(Session& s, std::istream& in, const std::string& name) {
+  std::string line;
+  size_t offset = 0;
+  for (int number = 1; arqscript::ReadTextLine(in, line); ++number) {
+    if (number == 1) arqscript::SkipByteOrderMark(line);
+    if (offset < kTextProbe && line.find('\0') != std::string::npos) {
+      fprintf(stderr, "arq: %s: not a text file (a NUL byte on line %d)\n", name.c_str(), number);
+      s.failed = true;
+      return;
+    }
+    offset += line.size() + 1;
+    RunStatement(s, name + ":" + std::to_string(number), line, false);
+  }
+}
+
+// Why a script file cannot be run, or empty: it must be a readable file
+// whose first block holds no NUL byte.
+std::string ScriptProblem(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return path + " is a directory, not a script";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path + ": " + strerror(errno);
+  std::string head(kTextProbe, '\0');
+  in.read(&head[0], static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (head.find('\0') != std::string::npos) return path + " is not a text file (it holds NUL bytes)";
+  return std::string();
+}
+
+// ---------------------------------------------------------------------------
+// The prompt.
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
-void RunStream(Runner& runner, std::istream& in, const std::string& name, bool prompt) {
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// "precision 16 digits, radians", from the plug-in's own settings methods.
+std::string Settings(rbhost::Host& host) {
+  std::string s;
+  try {
+    if (host.find("ArqgetPrecision") != nullptr)
+      s = "precision " + std::to_string(host.call("ArqgetPrecision").integer) + " digits";
+    if (host.find("ArqisItRadianMode") != nullptr)
+      s += std::string(s.empty() ? "" : ", ") + (host.call("ArqisItRadianMode").boolean ? "radians" : "degrees");
+  } catch (const std::exception&) {
+    // a stand-in plug-in without these methods: no settings in the banner
+  }
+  return s;
+}
+
+struct Family {
+  const char* title;
+  std::vector<const char*> names;
+};
+
+const Family kFamilies[] = {
+    {"Settings, pi and random numbers",
+     {"ArqsetPrecision", "ArqgetPrecision", "ArqsetRadianMode", "ArqsetDegreeMode", "ArqisItRadianMode", "Arqpi",
+      "Arqparse", "Arqrnd", "Arqreseed"}},
+    {"Arithmetic",
+     {"Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqr", "Arqsqrt", "Arqrec", "Arqabs", "Arqmax", "Arqmin"}},
+    {"Rounding and modulus", {"Arqfloor", "Arqceil", "Arqround", "Arqmod"}},
+    {"Comparisons (Boolean)", {"Arqeq", "Arqgt", "Arqlt", "ArqgtEq", "ArqltEq", "Arqnz"}},
+    {"Exponentials, logarithms, powers", {"Arqexp", "Arqexp10", "Arqlog", "Arqlog10", "Arqpow"}},
+    {"Circular", {"Arqsin", "Arqcos", "Arqtan", "Arqasin", "Arqacos", "Arqatan", "Arqatan2"}},
+    {"Hyperbolic", {"Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh", "Arqacosh", "Arqatanh"}},
+    {"Special", {"Arqfact", "Arqerf", "Arqerfc", "ArqisItPrime"}},
+};
+
+void AddWrapped(std::string& out, const std::string& title, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  out += "  " + title + ":\n   ";
+  size_t width = 3;
+  for (const std::string& n : names) {
+    if (width + n.size() + 1 > 78) out += "\n   ", width = 3;
+    out += " " + n;
+    width += n.size() + 1;
+  }
+  out += "\n";
+}
+
+std::string HelpText(const rbhost::Host& host) {
+  std::string out =
+      "Statements: one method call a line.\n"
+      "  Arqadd(\"1.5\", \"last\")   numbers are text in quotes; \"last\" is the last value\n"
+      "  ArqsetPrecision(50)     settings take integers\n"
+      "  ArqsetDegreeMode        a call without arguments needs no parentheses\n"
+      "  Arguments: \"text\" (\"\" is one quote), Chr(n), text + text, integers, nested\n"
+      "  calls. ' or // starts a comment.\n"
+      "Methods:\n";
+  std::vector<std::string> listed;
+  for (const Family& f : kFamilies) {
+    std::vector<std::string> names;
+    for (const char* n : f.names)
+      if (host.find(n) != nullptr) names.push_back(n), listed.push_back(n);
+    AddWrapped(out, f.title, names);
+  }
+  std::vector<std::string> others;
+  for (const rbhost::Registration& r : host.registrations())
+    if (r.parsed && std::find(listed.begin(), listed.end(), r.declaration.name) == listed.end())
+      others.push_back(r.declaration.name);
+  AddWrapped(out, "Other", others);
+  out += "help NAME shows a method's declaration. Tab completes a name. quit, exit or\n"
+         "Ctrl-D leaves; Ctrl-C drops the line, or twice stops a running call.";
+  return out;
+}
+
+std::string HelpFor(const rbhost::Host& host, const std::string& name) {
+  const rbhost::Registration* r = host.find(name);
+  if (r != nullptr) return r->declarationText;
+  std::string better = arqscript::SuggestMethod(host, name);
+  return "no method " + arqscript::Cut(name) + (better.empty() ? "" : " (did you mean " + better + "?)");
+}
+
+#ifdef ARQ_HAVE_LIBEDIT
+std::vector<std::string> gCompletions;
+
+char* NextCompletion(const char* text, int state) {
+  static size_t next = 0;
+  if (state == 0) next = 0;
+  const size_t length = strlen(text);
+  while (next < gCompletions.size()) {
+    const std::string& candidate = gCompletions[next++];
+    if (candidate.compare(0, length, text) == 0) return strdup(candidate.c_str());
+  }
+  return nullptr;
+}
+
+char** Complete(const char* text, int, int) {
+  rl_attempted_completion_over = 1;
+  return rl_completion_matches(text, NextCompletion);
+}
+
+// ~/.arq_history, or empty without a home directory.
+std::string HistoryFile() {
+  const char* home = getenv("HOME");
+  return home != nullptr && *home != '\0' ? std::string(home) + "/.arq_history" : std::string();
+}
+#endif
+
+void SetUpPrompt(const rbhost::Host& host, std::string& history) {
+#ifndef _WIN32
+  HandleInterrupt(false);
+  gShowWorking = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+  if (gShowWorking) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnAlarm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &sa, nullptr);
+  }
+#endif
+#ifdef ARQ_HAVE_LIBEDIT
+  for (const rbhost::Registration& r : host.registrations())
+    if (r.parsed) gCompletions.push_back(r.declaration.name);
+  for (const char* word : {"Chr", "help", "quit", "exit"}) gCompletions.push_back(word);
+  rl_readline_name = "arq";
+  rl_attempted_completion_function = Complete;
+  rl_basic_word_break_characters = " \t(,+)";
+  rl_completion_append_character = '\0';
+  using_history();
+  stifle_history(1000);
+  history = HistoryFile();
+  if (!history.empty()) read_history(history.c_str());
+#else
+  (void)host;
+  (void)history;
+#endif
+}
+
+// One line typed at the prompt; false at the end of input. A Ctrl-C drops
+// the line and answers an empty one.
+bool ReadPromptLine(const std::string& history, std::string& line) {
+  gInterrupted = 0;
+#ifdef ARQ_HAVE_LIBEDIT
+  char* text = readline("arq> ");
+  if (text == nullptr) {
+    if (!gInterrupted) return false;
+    fputs("\n", stdout);
+    line.clear();
+    return true;
+  }
+  line = text;
+  free(text);
+  if (!arqscript::IsBlankOrComment(line)) {
+    add_history(line.c_str());
+    if (!history.empty()) write_history(history.c_str());
+  }
+  return true;
+#else
+  (void)history;
+  fputs("arq> ", stdout);
+  fflush(stdout);
+  if (arqscript::ReadTextLine(std::cin, line)) return true;
+  if (!gInterrupted) return false;
+  std::cin.clear();
+  clearerr(stdin);
+  fputs("\n", stdout);
+  line.clear();
+  return true;
+#endif
+}
+
+void RunPrompt(Session& s) {
+  std::string history;
+  SetUpPrompt(*s.host, history);
+  std::string settings = Settings(*s.host);
+  PrintLine("arq " + std::string(kVersion) + (settings.empty() ? "" : " - " + settings) +
+            ". Type help for help, quit to leave.");
   std::string line;
-  for (int number = 1; ReadLine(in, prompt, line); ++number) runner.run(name + ":" + std::to_string(number), line);
-  if (prompt) PrintLine("");
+  for (int number = 1; ReadPromptLine(history, line); ++number) {
+    std::string word = Trim(line);
+    if (SameIgnoringCase(word, "quit") || SameIgnoringCase(word, "exit")) return;
+    if (SameIgnoringCase(word, "help")) {
+      PrintLine(HelpText(*s.host));
+    } else if (SameIgnoringCase(word.substr(0, 5), "help ")) {
+      PrintLine(HelpFor(*s.host, Trim(word.substr(5))));
+    } else {
+      RunStatement(s, "stdin:" + std::to_string(number), line, true);
+    }
+  }
+  PrintLine("");
 }
 
 int Fail(const std::string& message, int status) {
@@ -127,23 +478,36 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
+struct Input {
+  enum class Kind { Statement, File, Stdin } kind;
+  std::string text;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string plugin;
   const char* fromEnvironment = getenv("ARQ_PLUGIN");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') plugin = fromEnvironment;
-  std::vector<std::string> statements, files;
-  bool list = false, cases = false;
+  std::vector<Input> inputs;
+  std::vector<std::string> caseFiles;
+  bool list = false, cases = false, version = false, optionsEnd = false;
+  Session session;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (optionsEnd || a.empty() || a[0] != '-') {
+      inputs.push_back({Input::Kind::File, a});
+    } else if (a == "-") {
+      inputs.push_back({Input::Kind::Stdin, a});
+    } else if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "--help" || a == "-h") {
       fputs(kUsage, stdout);
       return 0;
     } else if (a == "--plugin" || a == "-e") {
       if (i + 1 == argc) return Fail(a + " needs a value\n" + kUsage, 2);
       if (a == "-e")
-        statements.push_back(argv[++i]);
+        inputs.push_back({Input::Kind::Statement, argv[++i]});
       else
         plugin = argv[++i];
     } else if (a.compare(0, 9, "--plugin=") == 0) {
@@ -152,44 +516,86 @@ int main(int argc, char** argv) {
       list = true;
     } else if (a == "--cases") {
       cases = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Fail("unknown option " + a + "\n" + kUsage, 2);
+    } else if (a == "--strict") {
+      session.strict = true;
+    } else if (a == "--echo") {
+      session.echo = true;
+    } else if (a == "--version") {
+      version = true;
     } else {
-      files.push_back(a);
+      return Fail("unknown option " + arqscript::Cut(a) + "\n" + kUsage, 2);
     }
   }
   if (plugin.empty()) plugin = PluginBesideExecutable();
 
   if (cases) {
-    if (files.empty() || list || !statements.empty()) return Fail("--cases takes one or more case files", 2);
-    return arqscript::RunCaseFiles(plugin, files, std::cout);
+    for (const Input& in : inputs)
+      if (in.kind != Input::Kind::File || list) return Fail("--cases takes one or more case files", 2);
+    for (const Input& in : inputs) caseFiles.push_back(in.text);
+    if (caseFiles.empty()) return Fail("--cases takes one or more case files", 2);
+  } else if (list && !inputs.empty()) {
+    return Fail(std::string("--list takes no script or statement\n") + kUsage, 2);
   }
-  if (files.size() > 1 || (list && !files.empty()) || (!statements.empty() && (list || !files.empty())))
-    return Fail(std::string("give one of FILE, -e STATEMENT or --list\n") + kUsage, 2);
+  for (const Input& in : inputs) {
+    if (cases || in.kind != Input::Kind::File) continue;
+    std::string problem = ScriptProblem(in.text);
+    if (!problem.empty()) return Fail(problem, 2);
+  }
 
-  std::ifstream script;
-  if (!files.empty()) {
-    script.open(files[0], std::ios::binary);
-    if (!script) return Fail("cannot read " + files[0] + ": " + strerror(errno), 2);
-  }
+  std::error_code ec;
+  const bool pluginIsDirectory = fs::is_directory(plugin, ec);
   std::unique_ptr<rbhost::Host> host;
-  try {
-    host = std::make_unique<rbhost::Host>(plugin);
-  } catch (const std::exception& e) {
-    return Fail(e.what(), 1);
+  std::string loadError = "cannot load plug-in " + plugin + ": a directory";
+  if (!pluginIsDirectory && (version || !cases)) {
+    try {
+      host = std::make_unique<rbhost::Host>(plugin);
+    } catch (const std::exception& e) {
+      loadError = e.what();
+    }
   }
+  if (version) {
+    std::string line = "arq " + std::string(kVersion) + "; ";
+    if (host)
+      line += "plug-in " + plugin + ", interface version " + std::to_string(host->reportedVersion()) + ", " +
+              std::to_string(host->registrations().size()) + " methods";
+    else
+      line += "plug-in not loaded: " + loadError;
+    PrintLine(line);
+    return 0;
+  }
+  if (!host && (!cases || pluginIsDirectory)) return Fail(loadError, 1);
+  if (cases) return arqscript::RunCaseFiles(plugin, caseFiles, std::cout);
 
   if (list) {
     for (const rbhost::Registration& r : host->registrations()) PrintLine(r.declarationText);
     return 0;
   }
-  Runner runner(*host);
-  if (!statements.empty()) {
-    for (size_t i = 0; i < statements.size(); ++i) runner.run("-e #" + std::to_string(i + 1), statements[i]);
-  } else if (!files.empty()) {
-    RunStream(runner, script, files[0], false);
-  } else {
-    RunStream(runner, std::cin, "stdin", isatty(STDIN_FILENO) != 0);
+  session.host = host.get();
+  if (inputs.empty()) inputs.push_back({Input::Kind::Stdin, "-"});
+  int statementNumber = 0;
+  for (const Input& in : inputs) {
+    switch (in.kind) {
+      case Input::Kind::Statement:
+        RunStatement(session, "-e #" + std::to_string(++statementNumber), in.text, false);
+        break;
+      case Input::Kind::File: {
+        std::ifstream script(in.text, std::ios::binary);
+        if (!script) {
+          fprintf(stderr, "arq: cannot read %s: %s\n", in.text.c_str(), strerror(errno));
+          session.failed = true;
+          break;
+        }
+        RunStream(session, script, in.text);
+        break;
+      }
+      case Input::Kind::Stdin:
+        if (isatty(STDIN_FILENO))
+          RunPrompt(session);
+        else
+          RunStream(session, std::cin, "stdin");
+        break;
+    }
   }
-  return runner.ok() ? 0 : 2;
+  if (session.failed) return 2;
+  return session.errorShown ? 3 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -47,7 +48,7 @@ bool ParseApproximate(const std::string& line, Expected& e, std::string& problem
   e.digits = static_cast<int>(n);
   e.text = line.substr(i + 1);
   if (!IsDecimalNumber(e.text)) {
-    problem = "'" + e.text + "' is not a decimal number";
+    problem = "'" + Cut(e.text) + "' is not a decimal number";
     return false;
   }
   return true;
@@ -133,8 +134,8 @@ CaseFile ParseCaseText(const std::string& path, const std::string& text) {
   file.path = path;
   std::istringstream in(text);
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    StripLineEnd(line);
+  for (int number = 1; ReadTextLine(in, line); ++number) {
+    if (number == 1) SkipByteOrderMark(line);
     Case* c = file.cases.empty() ? nullptr : &file.cases.back();
     auto problem = [&](const std::string& message) {
       std::string where = path + ":" + std::to_string(number) + ": " + message;
@@ -159,7 +160,7 @@ CaseFile ParseCaseText(const std::string& path, const std::string& text) {
       if (!c->statements.empty()) problem("@withhold belongs right after the case's '##' line");
       while (names >> name) {
         ++count;
-        if (!WithholdByName(name, c->withhold)) problem("unknown entry point '" + name + "'");
+        if (!WithholdByName(name, c->withhold)) problem("unknown entry point '" + Cut(name) + "'");
       }
       if (count == 0) problem("@withhold names no entry point");
     } else if (line[0] == '=' || line[0] == '~') {
@@ -187,11 +188,14 @@ CaseFile ParseCaseText(const std::string& path, const std::string& text) {
 }
 
 CaseFile ReadCaseFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  const bool directory = std::filesystem::is_directory(path, ec);
+  std::ifstream in;
+  if (!directory) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     CaseFile file;
     file.path = path;
-    file.problems.push_back(path + ": cannot read the file");
+    file.problems.push_back(path + (directory ? ": a directory, not a case file" : ": cannot read the file"));
     return file;
   }
   std::ostringstream text;
@@ -213,7 +217,7 @@ std::string RunCase(const std::string& pluginPath, const Case& c) {
     std::string error;
     std::string where = c.file + ":" + std::to_string(s.line) + ": ";
     if (RunLine(*host, s.text, [&got](const std::string& l) { got.push_back(l); }, error) == LineOutcome::Failed) {
-      report += where + "cannot run " + s.text + ": " + error + "\n";
+      report += where + "cannot run " + Cut(s.text, 60) + ": " + error + "\n";
       continue;
     }
     std::string why = Difference(s.expected, got);
@@ -249,7 +253,8 @@ int RunCaseFiles(const std::string& pluginPath, const std::vector<std::string>& 
     }
   }
   out << total << " cases, " << failed << " failed\n" << std::flush;
-  return failed == 0 ? 0 : 1;
+  // A run that found no case checked nothing: that is a failure too.
+  return failed == 0 && total > 0 ? 0 : 1;
 }
 
 }  // namespace arqscript

@@ -65,7 +65,8 @@ bool IsDecimalNumber(const std::string& text);
 bool AgreesTo(const std::string& got, const std::string& want, int digits);
 
 // `arq --cases`: one PASS/FAIL line per case (with the report of a failure),
-// then "N cases, F failed". Answers 0 when every case passed, otherwise 1.
+// then "N cases, F failed". Answers 0 when every case passed, otherwise 1
+// (also when the files hold no case at all).
 int RunCaseFiles(const std::string& pluginPath, const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace arqscript

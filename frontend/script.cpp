@@ -1,9 +1,11 @@
 #include "frontend/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace arqscript {
 
@@ -27,7 +29,35 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Recursive descent over one line; the first error found wins.
+// The edit distance of two names (insertions, deletions, changes and swaps
+// of two neighbours), letters compared without regard to case; anything past
+// `limit` counts as limit + 1.
+size_t Distance(const std::string& a, const std::string& b, size_t limit) {
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return limit + 1;
+  auto same = [](char x, char y) {
+    return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return std::min(d[a.size()][b.size()], limit + 1);
+}
+
+// "Name(p1, p2)", to show how a call is written.
+std::string CallShape(const Declaration& d) {
+  std::string s = d.name + "(";
+  for (size_t i = 0; i < d.parameters.size(); ++i) s += (i == 0 ? "" : ", ") + d.parameters[i].first;
+  return s + ")";
+}
+
+// Recursive descent over one line, at most kMaxCallDepth calls deep; the
+// first error found wins.
 //   statement  := call [comment]
 //   call       := NAME [ "(" [ expression { "," expression } ] ")" ]
 //   expression := term { "+" term }
@@ -38,7 +68,7 @@ class Parser {
 
   bool statement(Expr& out, std::string& error) {
     skipBlanks();
-    bool ok = IsWordStart(peek()) ? call(out) : fail("a statement is a method call, such as Arqpi()");
+    bool ok = IsWordStart(peek()) ? notAssignment() && call(out) : fail(notACall());
     if (ok) {
       skipBlanks();
       if (pos_ < s_.size() && !startsComment()) ok = fail("unexpected " + quoted() + " after the statement");
@@ -51,9 +81,11 @@ class Parser {
   const std::string& s_;
   const Host& host_;
   size_t pos_ = 0;
+  int depth_ = 0;
   std::string error_;
 
-  char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  char peek(size_t ahead = 0) const { return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0'; }
+  bool atEnd() const { return pos_ >= s_.size(); }
   void skipBlanks() {
     while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
   }
@@ -64,22 +96,69 @@ class Parser {
     ++pos_;
     return true;
   }
-  std::string column() const { return "column " + std::to_string(pos_ + 1); }
+  static std::string column(size_t pos) { return "column " + std::to_string(pos + 1); }
+  std::string column() const { return column(pos_); }
   // The text at the current position, for messages.
   std::string quoted() const {
     if (pos_ >= s_.size()) return "end of line";
-    return "'" + s_.substr(pos_, 12) + (s_.size() - pos_ > 12 ? "...'" : "'") + " at " + column();
+    return "'" + Cut(s_.substr(pos_, 13), 12) + "' at " + column();
   }
   bool fail(const std::string& message) {
     if (error_.empty()) error_ = message;
     return false;
   }
-  bool expect(char c) { return at(c) || fail(std::string("expected '") + c + "' but found " + quoted()); }
 
   std::string word() {
     size_t start = pos_;
     while (pos_ < s_.size() && IsWordChar(s_[pos_])) ++pos_;
     return s_.substr(start, pos_ - start);
+  }
+
+  // The length of a decimal number written at the current position (digits
+  // with an optional point and exponent), 0 when there is none.
+  size_t numberLength() const {
+    size_t i = pos_, digits = 0;
+    if (i < s_.size() && s_[i] == '-') ++i;
+    while (i < s_.size() && IsDigit(s_[i])) ++i, ++digits;
+    if (i < s_.size() && s_[i] == '.') {
+      ++i;
+      while (i < s_.size() && IsDigit(s_[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s_.size() && (s_[i] == 'e' || s_[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < s_.size() && (s_[j] == '+' || s_[j] == '-')) ++j;
+      if (j < s_.size() && IsDigit(s_[j])) {
+        while (j < s_.size() && IsDigit(s_[j])) ++j;
+        i = j;
+      }
+    }
+    return i - pos_;
+  }
+
+  static std::string quoteHint(const std::string& number) {
+    return "numbers are passed as text: write \"" + Cut(number) + "\"";
+  }
+
+  // A line that starts with something other than a name.
+  std::string notACall() {
+    size_t n = numberLength();
+    if (n > 0) return "a statement is a method call, such as Arqparse(\"" + Cut(s_.substr(pos_, n)) + "\")";
+    return "a statement is a method call, such as Arqpi()";
+  }
+
+  // Refuses declarations and assignments, which this language has not.
+  bool notAssignment() {
+    size_t start = pos_;
+    std::string name = word();
+    skipBlanks();
+    bool assigns = peek() == '=' || (peek() == ':' && peek(1) == '=');
+    pos_ = start;
+    const std::string calls = "only method calls are statements here; there are no variables, but \"last\" "
+                              "names the last value a method answered";
+    if (SameIgnoringCase(name, "Dim") || SameIgnoringCase(name, "Var")) return fail(name + ": " + calls);
+    if (assigns && host_.find(name) == nullptr) return fail("'" + Cut(name) + " =': " + calls);
+    return true;
   }
 
   bool expression(Expr& out) {
@@ -108,11 +187,18 @@ class Parser {
     skipBlanks();
     char c = peek();
     if (c == '"') return stringLiteral(out);
-    if (c == '-' || IsDigit(c)) return integerLiteral(out);
+    if (c == '-' || c == '.' || IsDigit(c)) {
+      size_t n = numberLength();
+      if (n > 0 && s_.find_first_of(".eE", pos_) < pos_ + n)
+        return fail(quoteHint(s_.substr(pos_, n)) + " (at " + column() + ")");
+      return integerLiteral(out);
+    }
     if (IsWordStart(c)) {
       size_t start = pos_;
       std::string name = word();
       if (name == "Chr" && at('(')) return chr(out);
+      if (SameIgnoringCase(name, "Chr") && at('('))
+        return fail("unknown function " + name + " (did you mean Chr?) at " + column(start));
       pos_ = start;
       return call(out);
     }
@@ -153,11 +239,13 @@ class Parser {
       }
     }
     if (negative) value = -value;
+    const std::string written = s_.substr(start, pos_ - start);
     if (tooLarge || value > INT32_MAX || value < INT32_MIN)
-      return fail("integer " + s_.substr(start, pos_ - start) + " is outside 32 bits");
+      return fail("integer " + Cut(written) + " is outside 32 bits");
     out = Expr();
     out.kind = Expr::Kind::Integer;
     out.type = Type::Integer;
+    out.text = written;
     out.integer = static_cast<int32_t>(value);
     return true;
   }
@@ -167,7 +255,8 @@ class Parser {
     Expr n;
     skipBlanks();
     if (peek() != '-' && !IsDigit(peek())) return fail("Chr takes an integer literal, found " + quoted());
-    if (!integerLiteral(n) || !expect(')')) return false;
+    if (!integerLiteral(n)) return false;
+    if (!at(')')) return fail(atEnd() ? "missing ')' to close Chr(" : "expected ')' but found " + quoted());
     if (n.integer < 0 || n.integer > 255)
       return fail("Chr(" + std::to_string(n.integer) + ") is outside 0 to 255");
     out = Expr();
@@ -183,22 +272,37 @@ class Parser {
     const rbhost::Registration* row = host_.find(name);
     if (row == nullptr) {
       pos_ = start;
-      return fail("unknown method " + name + suggestion(name));
+      std::string better = SuggestMethod(host_, name);
+      return fail("unknown method " + Cut(name) + (better.empty() ? "" : " (did you mean " + better + "?)"));
     }
     const Declaration& d = row->declaration;
+    const size_t n = d.parameters.size();
     out = Expr();
     out.kind = Expr::Kind::Call;
     out.type = d.result;
     out.text = name;
-    if (at('(') && !at(')')) {
-      do {
-        Expr arg;
-        if (!expression(arg)) return false;
-        out.parts.push_back(std::move(arg));
-      } while (at(','));
-      if (!expect(')')) return false;
+    if (at('(')) {
+      const size_t open = pos_ - 1;
+      const std::string missing = "missing ')' to close " + name + "( at " + column(open);
+      if (++depth_ > kMaxCallDepth)
+        return fail("calls nested more than " + std::to_string(kMaxCallDepth) + " deep at " + column(open));
+      if (!at(')')) {
+        for (;;) {
+          skipBlanks();
+          if (atEnd()) return fail(missing);
+          Expr arg;
+          if (!expression(arg)) return false;
+          out.parts.push_back(std::move(arg));
+          if (at(',')) continue;
+          if (at(')')) break;
+          return fail(atEnd() ? missing : "expected ',' or ')' but found " + quoted());
+        }
+      }
+      --depth_;
+    } else if (n > 0) {
+      return fail(name + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
+                  ", written in parentheses: " + CallShape(d));
     }
-    const size_t n = d.parameters.size();
     if (out.parts.size() != n)
       return fail(name + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", not " +
                   std::to_string(out.parts.size()));
@@ -209,18 +313,11 @@ class Parser {
       std::string got = arg.kind == Expr::Kind::Call && arg.type == Type::None
                             ? arg.text + " answers nothing"
                             : std::string("found ") + TypeName(arg.type);
+      if (arg.kind == Expr::Kind::Integer && want == Type::String) got += " (" + quoteHint(arg.text) + ")";
       return fail(name + ": argument " + std::to_string(i + 1) + " (" + d.parameters[i].first + ") must be " +
                   TypeName(want) + ", " + got);
     }
     return true;
-  }
-
-  // " (did you mean X?)" when a registered name differs only in case.
-  std::string suggestion(const std::string& name) const {
-    for (const rbhost::Registration& r : host_.registrations())
-      if (r.parsed && SameIgnoringCase(r.declaration.name, name))
-        return " (did you mean " + r.declaration.name + "?)";
-    return std::string();
   }
 };
 
@@ -269,22 +366,77 @@ bool FormatValue(const Value& v, std::string& line) {
   return false;
 }
 
-LineOutcome RunLine(Host& host, const std::string& line, const LineSink& emit, std::string& error) {
+LineOutcome RunLine(Host& host, const std::string& line, const LineSink& emit, std::string& error,
+                    LineReport* report) {
   if (IsBlankOrComment(line)) return LineOutcome::NoStatement;
   Expr statement;
   if (!CompileStatement(line, host, statement, error)) return LineOutcome::Failed;
+  LineReport seen;
   auto saved = std::move(host.onMessage);
-  host.onMessage = [&emit](const std::string& text) { emit("MsgBox: " + text); };
+  host.onMessage = [&emit, &seen](const std::string& text) {
+    ++seen.messageBoxes;
+    emit("MsgBox: " + text);
+  };
   LineOutcome outcome = LineOutcome::Ran;
   try {
     std::string text;
-    if (FormatValue(Evaluate(host, statement), text)) emit(text);
+    Value v = Evaluate(host, statement);
+    seen.errorText = v.type == Type::String && v.text.compare(0, 4, "Err#") == 0;
+    if (FormatValue(v, text)) emit(text);
   } catch (const std::exception& e) {
     error = e.what();
     outcome = LineOutcome::Failed;
   }
   host.onMessage = std::move(saved);
+  if (report != nullptr) *report = seen;
   return outcome;
+}
+
+std::string SuggestMethod(const Host& host, const std::string& name) {
+  // Names far longer than any method name are not worth the comparison.
+  if (name.size() > 64) return std::string();
+  std::vector<std::string> best;
+  size_t bestDistance = 3;
+  for (const rbhost::Registration& r : host.registrations()) {
+    if (!r.parsed) continue;
+    const std::string& candidate = r.declaration.name;
+    if (SameIgnoringCase(candidate, name) || SameIgnoringCase(candidate, "Arq" + name)) return candidate;
+    size_t d = Distance(candidate, name, 2);
+    if (d < bestDistance) best.clear(), bestDistance = d;
+    if (d == bestDistance) best.push_back(candidate);
+  }
+  if (name.size() < 4 || best.empty() || best.size() > 3) return std::string();
+  std::string s = best[0];
+  for (size_t i = 1; i < best.size(); ++i) s += (i + 1 == best.size() ? " or " : ", ") + best[i];
+  return s;
+}
+
+std::string Cut(const std::string& text, size_t max) {
+  return text.size() <= max ? text : text.substr(0, max) + "...";
+}
+
+bool ReadTextLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (buf == nullptr || !in.good()) return false;
+  using Traits = std::char_traits<char>;
+  for (;;) {
+    Traits::int_type c = buf->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (Traits::eq_int_type(buf->sgetc(), '\n')) buf->sbumpc();
+      return true;
+    }
+    line += Traits::to_char_type(c);
+  }
+}
+
+void SkipByteOrderMark(std::string& line) {
+  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
 }
 
 void StripLineEnd(std::string& line) {

@@ -75,6 +75,9 @@ void LoadPrivateCopy(const std::string& path, Library& lib) {
   lib.handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   std::string error = lib.handle == nullptr ? dlerror() : "";
   RemovePrivateDir(lib);
+  // The loader names the private copy; the user knows the file by its own path.
+  for (size_t at = error.find(copy.string()); at != std::string::npos; at = error.find(copy.string(), at + path.size()))
+    error.replace(at, copy.string().size(), path);
 #endif
   if (lib.handle == nullptr) throw std::runtime_error("cannot load plug-in " + path + ": " + error);
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,13 +101,15 @@ TEST_F(ArqCli, ScriptRunsEveryGoodLineAndNamesEachBadOne) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "16\n0.5317948610484339\n" +
                        std::string(haveBoolean ? "MsgBox: Err#00013 - Bad entry number\nFalse\n" : ""));
-  EXPECT_EQ(r.err, "arq: " + script.string() + ":5: Arqparse: argument 1 (xRStr) must be String, found Integer\n" +
+  EXPECT_EQ(r.err, "arq: " + script.string() +
+                       ":5: Arqparse: argument 1 (xRStr) must be String, found Integer (numbers are passed as text: "
+                       "write \"5\")\n" +
                        "arq: " + script.string() + ":7: unknown method Arqnope\n");
 
   Result e = arq({"-e", "Arqpi()", "-e", "Arqpi(", "-e", "ArqgetPrecision"});
   EXPECT_EQ(e.status, 2);
   EXPECT_EQ(e.out, "3.141592653589793\n16\n");
-  EXPECT_EQ(e.err, "arq: -e #2: expected an argument but found end of line\n");
+  EXPECT_EQ(e.err, "arq: -e #2: missing ')' to close Arqpi( at column 6\n");
 
   Result in = arq({}, "", write("in.txt", "Arqpi()\nArqpi(1)\n").string());
   EXPECT_EQ(in.status, 2);
@@ -165,6 +168,110 @@ TEST_F(ArqCli, CasesReportEachCaseAndASummary) {
             std::string::npos)
       << bad.out;
   EXPECT_NE(bad.out.find("\n3 cases, 1 failed\n"), std::string::npos) << bad.out;
+}
+
+// The front end's handling of odd inputs, messages and options: each row is
+// run in a fresh directory holding its files; stdout must match exactly, stderr
+// must hold `err` (empty: nothing) in exactly `errLines` lines.
+TEST_F(ArqCli, FrontEndCases) {
+  struct Row {
+    std::string what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string input, out, err;
+    int errLines, status;
+  };
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "Arqadd(\"1\", ";
+    return s + "\"1\"" + std::string(static_cast<size_t>(depth), ')');
+  };
+  const std::string deep = nested(10000), tooDeep = "calls nested more than 200 deep at column 2407";
+  const std::string pi = "3.141592653589793\n", pi20 = "3.1415926535897932385\n";
+  const std::string elf("\x7f" "ELF\x02\x01\x01\0\0\0", 10);
+  const std::string longName(1000000, 'x');
+  const Row rows[] = {
+      // Deep nesting is an error with line and column wherever the line comes from.
+      {"deep file", {"n.arq"}, {{"n.arq", "Arqpi()\n" + deep + "\n"}}, "", pi, "n.arq:2: " + tooDeep, 1, 2},
+      {"deep -e", {"-e", deep}, {}, "", "", "-e #1: " + tooDeep, 1, 2},
+      {"deep stdin", {}, {}, deep + "\n", "", "stdin:1: " + tooDeep, 1, 2},
+      {"deep case", {"--cases", "n.cases"}, {{"n.cases", "## deep\n" + deep + "\n= 10001\n"}}, "",
+       "FAIL n.cases: deep\n    n.cases:2: cannot run Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", ...: " +
+           tooDeep + "\n1 cases, 1 failed\n",
+       "", 0, 1},
+      // Directories and files that are not text.
+      {"directory", {"d"}, {{"d/x.arq", "Arqpi()\n"}}, "", "", "arq: d is a directory, not a script\n", 1, 2},
+      {"directory of cases", {"--cases", "d"}, {{"d/x.cases", "## x\n"}}, "",
+       "FAIL d (file format)\n    d: a directory, not a case file\n1 cases, 1 failed\n", "", 0, 1},
+      {"no cases", {"--cases", "e.cases"}, {{"e.cases", "# nothing\n"}}, "",
+       "0 cases, 0 failed\n", "", 0, 1},
+      {"binary file", {"b.arq"}, {{"b.arq", elf + "Arqpi()\n"}}, "", "",
+       "arq: b.arq is not a text file (it holds NUL bytes)\n", 1, 2},
+      {"binary stdin", {}, {}, elf + "\nArqpi()\n", "", "arq: stdin: not a text file (a NUL byte on line 1)\n", 1, 2},
+      {"binary second file runs nothing", {"p.arq", "b.arq"}, {{"p.arq", "Arqpi()\n"}, {"b.arq", elf}}, "", "",
+       "b.arq is not a text file", 1, 2},
+      {"long name cut", {"l.arq"}, {{"l.arq", longName + "()\n"}}, "", "",
+       "arq: l.arq:1: unknown method " + longName.substr(0, 40) + "...\n", 1, 2},
+      // Byte-order mark and every line end.
+      {"BOM and line ends", {"m.arq"},
+       {{"m.arq", "\xEF\xBB\xBF" "ArqsetPrecision(20)\rArqpi()\r\nArqparse(\"last\")\nArqparse(\"2\")"}}, "",
+       pi20 + pi20 + "2\n", "", 0, 0},
+      {"BOM on stdin", {}, {}, "\xEF\xBB\xBF" "Arqpi()\r", pi, "", 0, 0},
+      // Messages that point the right way.
+      {"parentheses", {"-e", "Arqreseed 5"}, {}, "", "",
+       "-e #1: Arqreseed takes 1 argument, written in parentheses: Arqreseed(seed)\n", 1, 2},
+      {"case", {"-e", "arqadd(\"1\", \"2\")"}, {}, "", "", "unknown method arqadd (did you mean Arqadd?)\n", 1, 2},
+      {"assignment", {"-e", "x = Arqpi()"}, {}, "", "", "'x =': only method calls are statements here", 1, 2},
+      {"Dim", {"-e", "Dim x As String"}, {}, "", "", "Dim: only method calls are statements here", 1, 2},
+      {"unquoted", {"-e", "Arqadd(1, 2)"}, {}, "", "", "(numbers are passed as text: write \"1\")\n", 1, 2},
+      {"missing parenthesis", {"-e", "Arqsqrt(Arqadd(\"1\", \"2\")"}, {}, "", "",
+       "missing ')' to close Arqsqrt( at column 8\n", 1, 2},
+      // Several inputs in the order given, on one load of the plug-in.
+      {"several files and stdin", {"a.arq", "-", "-e", "Arqparse(\"last\")", "c.arq"},
+       {{"a.arq", "ArqsetPrecision(20)\n"}, {"c.arq", "ArqgetPrecision()\n"}}, "Arqpi()\n", pi20 + pi20 + "20\n", "",
+       0, 0},
+      {"a missing second file runs nothing", {"a.arq", "nope.arq"}, {{"a.arq", "Arqpi()\n"}}, "", "",
+       "arq: cannot read nope.arq: No such file or directory\n", 1, 2},
+      {"-- ends the options", {"--", "-e"}, {{"-e", "Arqpi()\n"}}, "", pi, "", 0, 0},
+      {"version", {"--version"}, {}, "", "arq 1.1; plug-in " + std::string(ARQ_PLUGIN_PATH) +
+                                             ", interface version 5, 51 methods\n", "", 0, 0},
+      // The plug-in is named by the path given.
+      {"plug-in directory", {"--plugin", "d", "-e", "Arqpi()"}, {{"d/x", ""}}, "", "",
+       "arq: cannot load plug-in d: a directory\n", 1, 1},
+      {"plug-in not a library", {"--plugin", "x.so", "-e", "Arqpi()"}, {{"x.so", "text"}}, "", "",
+       "arq: cannot load plug-in x.so: x.so: ", 1, 1},
+      // --strict and --echo.
+      {"error answer", {"-e", "Arqdiv(\"1\", \"0\")", "-e", "Arqpi()"}, {}, "", "Err#00001 - Division by zero\n" + pi,
+       "", 0, 0},
+      {"strict error answer", {"--strict", "-e", "Arqdiv(\"1\", \"0\")", "-e", "Arqpi()"}, {}, "",
+       "Err#00001 - Division by zero\n" + pi, "arq: -e #1: the answer is an error text\n", 1, 3},
+      {"strict message box", {"--strict", "s.arq"}, {{"s.arq", "' boxes\nArqeq(\"x\", \"1\")\n"}}, "",
+       "MsgBox: Err#00013 - Bad entry number\nFalse\n", "arq: s.arq:2: the plug-in showed a message box\n", 1, 3},
+      {"strict keeps status 2 for a bad statement", {"--strict", "-e", "Arqdiv(\"1\", \"0\")", "-e", "Arqnope()"}, {},
+       "", "Err#00001 - Division by zero\n", "unknown method Arqnope", 2, 2},
+      {"echo", {"--echo", "e.arq"}, {{"e.arq", "' a tour\nArqsetPrecision(20)\n\nArqpi()\n"}}, "",
+       "> ArqsetPrecision(20)\n> Arqpi()\n" + pi20, "", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& [name, text] : row.files) {
+      fs::create_directories((dir_ / name).parent_path());
+      write(name, text);
+    }
+    std::string input = "/dev/null";
+    if (!row.input.empty()) input = write("stdin.txt", row.input).string();
+    Result r = arq(row.args, "", input);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    if (row.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err.substr(0, 300);
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), row.errLines) << r.err.substr(0, 300);
+    EXPECT_EQ(r.err.find("rbhost-"), std::string::npos) << r.err;
+    for (const auto& [name, text] : row.files) fs::remove_all(dir_ / fs::path(name).begin()->string());
+  }
 }
 
 TEST_F(ArqCli, HelpAndBadCommandLines) {

@@ -79,13 +79,45 @@ TEST(ScriptSyntax, StringLiteralsChrAndJoins) {
   for (const char* line : {"Arqpi()", "/ x", "#x"}) EXPECT_FALSE(arqscript::IsBlankOrComment(line));
 }
 
+// Nesting is bounded while parsing, so a line of any depth answers an error
+// (with the column of the first call too deep) instead of exhausting the stack.
+TEST(ScriptSyntax, CallsNestAtMostTheBoundDeep) {
+  Host h(ARQ_PLUGIN_PATH);
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "Arqadd(\"1\", ";
+    return s + "\"0\"" + std::string(static_cast<size_t>(depth), ')');
+  };
+  LineRun deepest = RunOne(h, nested(arqscript::kMaxCallDepth));
+  EXPECT_EQ(deepest.outcome, LineOutcome::Ran) << deepest.error;
+  EXPECT_EQ(deepest.lines, std::vector<std::string>{std::to_string(arqscript::kMaxCallDepth)});
+  const std::string column = std::to_string(arqscript::kMaxCallDepth * 12 + 7);
+  for (int depth : {arqscript::kMaxCallDepth + 1, 100000}) {
+    LineRun r = RunOne(h, nested(depth));
+    EXPECT_EQ(r.outcome, LineOutcome::Failed);
+    EXPECT_EQ(r.error, "calls nested more than " + std::to_string(arqscript::kMaxCallDepth) + " deep at column " + column);
+  }
+}
+
 TEST(ScriptErrors, BadStatementsAreRefusedAndRunNothing) {
   Host h(ARQ_PLUGIN_PATH);
   const std::pair<const char*, const char*> rows[] = {
       {"Arqnothing()", "unknown method Arqnothing"},
       {"arqpi()", "unknown method arqpi (did you mean Arqpi?)"},
+      {"pi()", "unknown method pi (did you mean Arqpi?)"},
+      {"Arqsqtr(\"2\")", "unknown method Arqsqtr (did you mean Arqsqrt or Arqsqr?)"},
+      {"ArqsetPrecison(5)", "(did you mean ArqsetPrecision?)"},
+      {"Arqreseed 5", "Arqreseed takes 1 argument, written in parentheses: Arqreseed(seed)"},
+      {"Arqadd(1, \"2\")", "argument 1 (xRStr) must be String, found Integer (numbers are passed as text: write \"1\")"},
+      {"Arqadd(\"1\", -2.5e3)", "write \"-2.5e3\" (at column 13)"},
+      {"2.5", "a statement is a method call, such as Arqparse(\"2.5\")"},
+      {"x = Arqpi()", "'x =': only method calls are statements here"},
+      {"dim x As String", "dim: only method calls are statements here"},
+      {"Arqparse(chr(65))", "unknown function chr (did you mean Chr?) at column 10"},
+      {"Arqparse(Chr(65)", "missing ')' to close Arqparse( at column 9"},
+      {"Arqparse(\"1\" \"2\")", "expected ',' or ')' but found '\"2\")' at column 14"},
       {"Arqparse(\"1\", Arqrnd())", "Arqparse takes 1 argument, not 2"},
-      {"Arqparse", "Arqparse takes 1 argument, not 0"},
+      {"Arqparse", "Arqparse takes 1 argument, written in parentheses: Arqparse(xRStr)"},
       {"Arqparse(5)", "argument 1 (xRStr) must be String, found Integer"},
       {"Arqparse(Arqrnd())", "must be String, found Double"},
       {"ArqsetPrecision(\"20\")", "argument 1 (userPrec) must be Integer, found String"},
@@ -98,9 +130,9 @@ TEST(ScriptErrors, BadStatementsAreRefusedAndRunNothing) {
       {"Arqparse(Chr(ArqgetPrecision()))", "Chr takes an integer literal"},
       {"Arqparse(\"1\" + 2)", "'+' joins Strings only"},
       {"Arqparse(\"1)", "unterminated string literal"},
-      {"Arqparse(\"1\"", "expected ')'"},
+      {"Arqparse(\"1\"", "missing ')' to close Arqparse( at column 9"},
       {"Arqparse(- 5)", "expected digits after '-'"},
-      {"Arqparse(1.5)", "expected ')'"},
+      {"Arqparse(1.5)", "numbers are passed as text: write \"1.5\" (at column 10)"},
       {"Arqparse(,)", "expected an argument"},
       {"Arqpi() Arqpi()", "unexpected 'Arqpi()' at column 9"},
       {"\"Arqpi\"", "a statement is a method call"},
