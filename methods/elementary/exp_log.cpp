@@ -1,13 +1,13 @@
 // Exponentials, logarithms and powers: Arqexp, Arqlog, Arqlog10, Arqexp10,
-// Arqpow. NTL stops the process when exp gets an argument of 2^28 or more,
-// when log gets a value that is not positive and when a result leaves the
-// exponent range, so every call below is preceded by the check that rules
-// that out.
+// Arqpow. The values come from the correctly rounded kernels; the checks in
+// front of them keep every argument and result inside the exponent range of
+// RR (NTL stops the process beyond it).
 #include <stdint.h>
 
 #include <NTL/RR.h>
 
 #include "methods/handlers.h"
+#include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/small_integer.h"
 #include "numtext/errors.h"
@@ -23,7 +23,7 @@ constexpr double kLog2OfE = 1.4426950408889634;  // 1 / ln 2
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
 // Below 2^-(p+1) the exponential rounds to 1 at p bits whatever the sign of
-// t; NTL's exp is not asked for those.
+// t, and is answered so.
 ErrorOrNull Exponential(RR& r, const RR& t) {
   const long m = BinaryMagnitude(t);
   if (m > 27) return ErrOverflow;
@@ -31,24 +31,23 @@ ErrorOrNull Exponential(RR& r, const RR& t) {
     r = 1.0;
     return nullptr;
   }
-  NTL::exp(r, t);
-  return nullptr;
+  return Exp(r, t) ? nullptr : ErrOverflow;
 }
 
 ErrorOrNull NaturalLog(RR& r, const RR& x) {
   if (x <= 0.0) return ErrNegativeOrZero;
-  NTL::log(r, x);
-  return nullptr;
+  return Log(r, x) ? nullptr : ErrOverflow;
 }
 
 ErrorOrNull DecimalLog(RR& r, const RR& x) {
   if (x <= 0.0) return ErrNegativeOrZero;
-  NTL::log10(r, x);
-  return nullptr;
+  return Log10(r, x) ? nullptr : ErrOverflow;
 }
 
-// 10^x = e^(x ln 10), worked out with 16 more bits than the working precision
-// and kept with them; the working precision is back in force on every exit.
+// 10^x, worked out with 16 more bits than the working precision and kept with
+// them; the working precision is back in force on every exit. The size test
+// judges t = x ln 10 formed at those bits; the value is 10^x of the whole x,
+// rounded once.
 ErrorOrNull TenToThe(RR& r, const RR& x) {
   NTL::RRPush keep;
   RR::SetPrecision(RR::precision() + 16);
@@ -63,9 +62,14 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
   }
   RR t;
   NTL::conv(t, 10.0);
-  NTL::log(t, t);
+  Log(t, t);
   NTL::mul(t, x, t);
-  return Exponential(r, t);
+  if (BinaryMagnitude(t) > 27) return ErrOverflow;
+  if (BinaryMagnitude(t) < -RR::precision()) {
+    r = 1.0;
+    return nullptr;
+  }
+  return Exp10(r, x) ? nullptr : ErrOverflow;
 }
 
 // Whether |x|^y, for 0 < |x| < 1, stays inside the magnitude limit:
@@ -106,14 +110,12 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
   if (ToSmallInteger(y, n)) {
     if (x == 0.0) return ErrUndefined;  // n <= 0 here
     if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
-    NTL::power(r, x, n);
-    return nullptr;
+    return Pow(r, x, y) ? nullptr : ErrOverflow;
   }
   if (x < 0.0) return ErrNegativeToNonInteger;
   if (x == 0.0) return ErrUndefined;  // y <= 0 here
   if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
-  NTL::pow(r, x, y);
-  return nullptr;
+  return Pow(r, x, y) ? nullptr : ErrOverflow;
 }
 
 }  // namespace

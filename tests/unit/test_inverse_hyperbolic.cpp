@@ -1,7 +1,8 @@
-// Where the inverse circular and hyperbolic methods fill PiCache: only where
-// an angle needs pi (an arctangent of an argument of magnitude one or more,
-// asin of one, acos of zero or a negative argument), and in degree mode for
-// every converted result. The hyperbolic methods never touch it.
+// Where the inverse circular and hyperbolic methods fill PiCache: an
+// arctangent of an argument of magnitude one or more, asin of ±1, acos of
+// zero or a negative argument, and in degree mode every converted result.
+// Other angles come whole from the kernels and leave it alone; the
+// hyperbolic methods never touch it.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,12 +27,12 @@ TEST(PiCacheUse, OneArgumentMethodsFillItOnlyWhenTheyNeedPi) {
   const Row rows[] = {
       {false, arq::Arqasin, "asin", "0.5", false},
       {false, arq::Arqasin, "asin", "0", false},
-      {false, arq::Arqasin, "asin", "0.8", true},  // through atan of a ratio above one
+      {false, arq::Arqasin, "asin", "0.8", false},
       {false, arq::Arqasin, "asin", "-1", true},
       {false, arq::Arqasin, "asin", "1e-67108863", false},
       {false, arq::Arqacos, "acos", "0.9", false},
       {false, arq::Arqacos, "acos", "1", false},
-      {false, arq::Arqacos, "acos", "0.5", true},  // through atan of a ratio above one
+      {false, arq::Arqacos, "acos", "0.5", false},
       {false, arq::Arqacos, "acos", "-0.5", true},
       {false, arq::Arqacos, "acos", "0", true},
       {false, arq::Arqacos, "acos", "1e-67108863", true},

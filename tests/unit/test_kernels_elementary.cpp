@@ -1,0 +1,281 @@
+// The elementary kernels against MPFR's correctly rounded functions at the
+// same bits, on edge and random arguments (some wider than the precision, as
+// "last" values are), and the exact hand-over between RR, Arb and MPFR.
+#include <arb.h>
+#include <mpfr.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <NTL/RR.h>
+#include <NTL/ZZ.h>
+
+#include "methods/kernels/bridge.h"
+#include "methods/kernels/kernels.h"
+
+namespace {
+
+using NTL::RR;
+using NTL::ZZ;
+
+using Kernel1 = bool (*)(RR&, const RR&);
+using Kernel2 = bool (*)(RR&, const RR&, const RR&);
+using Mpfr1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+using Mpfr2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+const long kPrecisions[] = {53, 500, 5000};
+
+bool Same(const RR& a, const RR& b) {
+  return a.mantissa() == b.mantissa() && a.exponent() == b.exponent();
+}
+
+std::string Show(const RR& x) {
+  std::ostringstream out;
+  out << x.mantissa() << "*2^" << x.exponent();
+  return out.str();
+}
+
+// MPFR's f(x) rounded to nearest at p bits, as an RR.
+RR Reference1(Mpfr1 f, const RR& x, long p) {
+  mpfr_t a, y;
+  mpfr_init2(a, 2);
+  mpfr_init2(y, p);
+  arq::ToMpfr(a, x);
+  f(y, a, MPFR_RNDN);
+  RR r;
+  EXPECT_TRUE(arq::FromMpfr(r, y));
+  mpfr_clear(a);
+  mpfr_clear(y);
+  return r;
+}
+
+RR Reference2(Mpfr2 f, const RR& x, const RR& y, long p) {
+  mpfr_t a, b, z;
+  mpfr_init2(a, 2);
+  mpfr_init2(b, 2);
+  mpfr_init2(z, p);
+  arq::ToMpfr(a, x);
+  arq::ToMpfr(b, y);
+  f(z, a, b, MPFR_RNDN);
+  RR r;
+  EXPECT_TRUE(arq::FromMpfr(r, z));
+  mpfr_clear(a);
+  mpfr_clear(b);
+  mpfr_clear(z);
+  return r;
+}
+
+// A random value in [lo, hi] carrying `bits` bits (more than the precision
+// for a "last" value).
+RR RandomIn(double lo, double hi, long bits) {
+  NTL::RRPush keep;
+  RR::SetPrecision(bits);
+  RR u;
+  NTL::MakeRR(u, NTL::RandomBits_ZZ(bits), -bits);  // [0, 1)
+  NTL::mul(u, u, hi - lo);
+  NTL::add(u, u, lo);
+  return u;
+}
+
+RR Exact(double d) {
+  RR r;
+  NTL::conv(r, d);
+  return r;
+}
+
+struct Unary {
+  const char* name;
+  Kernel1 kernel;
+  Mpfr1 reference;
+  double lo, hi;                // random arguments
+  std::vector<double> edges;    // and these
+};
+
+// MPFR's exp10 under the kernel's name.
+int MpfrExp10(mpfr_ptr y, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_exp10(y, x, rnd); }
+
+const Unary kUnary[] = {
+    {"exp", arq::Exp, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
+    {"log", arq::Log, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
+    {"log10", arq::Log10, mpfr_log10, 1e-9, 1e9, {0.001, 7, 1e300}},
+    {"exp10", arq::Exp10, MpfrExp10, -300, 300, {-1e-20, 0.5, 1e6}},
+    {"sin", arq::Sin, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
+    {"cos", arq::Cos, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
+    {"tan", arq::Tan, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
+    {"atan", arq::ArcTan, mpfr_atan, -50, 50, {1e-20, 1, 1e10, -1e300}},
+    {"asin", arq::ArcSin, mpfr_asin, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
+    {"acos", arq::ArcCos, mpfr_acos, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
+    {"sinh", arq::Sinh, mpfr_sinh, -50, 50, {1e-20, 0.09, 1e5}},
+    {"cosh", arq::Cosh, mpfr_cosh, -50, 50, {1e-20, 0.09, -1e5}},
+    {"tanh", arq::Tanh, mpfr_tanh, -20, 20, {1e-20, 0.09, 40}},
+    {"asinh", arq::ArcSinh, mpfr_asinh, -1e6, 1e6, {1e-20, -0.09, 1e300}},
+    {"acosh", arq::ArcCosh, mpfr_acosh, 1, 1e6, {1 + 1e-15, 2, 1e300}},
+    {"atanh", arq::ArcTanh, mpfr_atanh, -1, 1, {1e-20, 0.09, 1 - 1e-16, -0.999}},
+};
+
+TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
+  NTL::SetSeed(ZZ(20261223));
+  for (const Unary& f : kUnary) {
+    for (long p : kPrecisions) {
+      NTL::RRPush keep;
+      RR::SetPrecision(p);
+      std::vector<RR> args;
+      for (double e : f.edges) args.push_back(Exact(e));
+      for (int i = 0; i < 6; ++i) args.push_back(RandomIn(f.lo, f.hi, p));
+      for (int i = 0; i < 4; ++i) args.push_back(RandomIn(f.lo, f.hi, 3 * p + 7));
+      for (const RR& x : args) {
+        RR r;
+        ASSERT_TRUE(f.kernel(r, x)) << f.name << " " << Show(x);
+        EXPECT_TRUE(Same(r, Reference1(f.reference, x, p)))
+            << f.name << "(" << Show(x) << ") at " << p << " bits: " << Show(r);
+      }
+    }
+  }
+}
+
+struct Binary {
+  const char* name;
+  Kernel2 kernel;
+  Mpfr2 reference;
+};
+
+TEST(ElementaryKernels, PowAndAtan2MatchMpfrAtTheSameBits) {
+  NTL::SetSeed(ZZ(1223));
+  for (long p : kPrecisions) {
+    NTL::RRPush keep;
+    RR::SetPrecision(p);
+    std::vector<std::pair<RR, RR>> powArgs = {
+        {Exact(-3), Exact(7)}, {Exact(-1.5), Exact(-4)}, {Exact(0.75), Exact(2000000)},
+        {Exact(1.0000001), Exact(1e6)}, {Exact(10), Exact(-0.5)}, {Exact(7), Exact(1e-30)}};
+    std::vector<std::pair<RR, RR>> atan2Args = {
+        {Exact(1), Exact(-1)}, {Exact(-1), Exact(-1)}, {Exact(-1e-300), Exact(-1)},
+        {Exact(1e300), Exact(1e-300)}, {Exact(-2), Exact(3)}};
+    for (int i = 0; i < 6; ++i) {
+      long bits = i < 3 ? p : 2 * p + 3;
+      powArgs.push_back({RandomIn(0, 100, bits), RandomIn(-40, 40, bits)});
+      atan2Args.push_back({RandomIn(-10, 10, bits), RandomIn(-10, 10, bits)});
+    }
+    for (const Binary& f : {Binary{"pow", arq::Pow, mpfr_pow}, Binary{"atan2", arq::ArcTan2, mpfr_atan2}}) {
+      for (const auto& xy : f.kernel == arq::Pow ? powArgs : atan2Args) {
+        RR r;
+        ASSERT_TRUE(f.kernel(r, xy.first, xy.second)) << f.name;
+        EXPECT_TRUE(Same(r, Reference2(f.reference, xy.first, xy.second, p)))
+            << f.name << "(" << Show(xy.first) << ", " << Show(xy.second) << ") at " << p
+            << " bits: " << Show(r);
+      }
+    }
+  }
+}
+
+TEST(ElementaryKernels, ExactResultsAreExact) {
+  struct Case { const char* name; RR (*value)(); double expected; };
+  const Case cases[] = {
+      {"exp 0", [] { RR r; arq::Exp(r, Exact(0)); return r; }, 1},
+      {"log 1", [] { RR r; arq::Log(r, Exact(1)); return r; }, 0},
+      {"sin 0", [] { RR r; arq::Sin(r, Exact(0)); return r; }, 0},
+      {"cos 0", [] { RR r; arq::Cos(r, Exact(0)); return r; }, 1},
+      {"atan 0", [] { RR r; arq::ArcTan(r, Exact(0)); return r; }, 0},
+      {"10^3", [] { RR r; arq::Exp10(r, Exact(3)); return r; }, 1000},
+      {"log10 1000", [] { RR r; arq::Log10(r, Exact(1000)); return r; }, 3},
+      {"pow(2, 10)", [] { RR r; arq::Pow(r, Exact(2), Exact(10)); return r; }, 1024},
+      {"pow(-2, 3)", [] { RR r; arq::Pow(r, Exact(-2), Exact(3)); return r; }, -8},
+      {"pow(4, 0.5)", [] { RR r; arq::Pow(r, Exact(4), Exact(0.5)); return r; }, 2},
+      {"acosh 1", [] { RR r; arq::ArcCosh(r, Exact(1)); return r; }, 0},
+  };
+  for (long p : kPrecisions) {
+    NTL::RRPush keep;
+    RR::SetPrecision(p);
+    for (const Case& c : cases) {
+      RR r = c.value();
+      EXPECT_TRUE(Same(r, Exact(c.expected))) << c.name << " at " << p << " bits: " << Show(r);
+    }
+  }
+}
+
+// x at the given bits: sign * (2^(bits-1) + odd) * 2^e.
+RR Built(long sign, long bits, long e) {
+  ZZ m = NTL::power2_ZZ(bits - 1) + 12345;
+  if (sign < 0) NTL::negate(m, m);
+  NTL::RRPush keep;
+  RR::SetPrecision(bits);
+  RR x;
+  NTL::MakeRR(x, m, e);
+  return x;
+}
+
+TEST(KernelBridge, RoundTripsKeepEveryBit) {
+  NTL::RRPush keep;
+  RR::SetPrecision(80);
+  const long top = arq::RRExponentBound;
+  const RR values[] = {
+      Exact(0), Exact(1), Exact(-2.5), Built(-1, 80, 0),
+      Built(1, 4000, -100),                 // wider than the precision
+      Built(-1, 700, top - 701),            // magnitude just below 2^28
+      Built(1, 90, -top + 1),               // the least exponent an RR keeps
+  };
+  for (const RR& x : values) {
+    RR back = Exact(7);
+    arf_t a;
+    arf_init(a);
+    arq::ToArf(a, x);
+    ASSERT_TRUE(arq::FromArf(back, a)) << Show(x);
+    EXPECT_TRUE(Same(back, x)) << "Arf " << Show(x) << " came back " << Show(back);
+    arf_clear(a);
+    mpfr_t m;
+    mpfr_init2(m, 2);
+    arq::ToMpfr(m, x);
+    back = Exact(7);
+    ASSERT_TRUE(arq::FromMpfr(back, m)) << Show(x);
+    EXPECT_TRUE(Same(back, x)) << "MPFR " << Show(x) << " came back " << Show(back);
+    mpfr_clear(m);
+  }
+}
+
+TEST(KernelBridge, ValuesOutsideTheRangeAreRefusedAndLeaveTheResult) {
+  const long top = arq::RRExponentBound;
+  RR r = Exact(7);
+  arf_t a;
+  arf_init(a);
+  arf_set_si_2exp_si(a, 3, top - 2);  // magnitude 2^28
+  EXPECT_FALSE(arq::FromArf(r, a));
+  arf_set_si_2exp_si(a, -1, top - 2);  // magnitude 2^28 - 1 fits
+  EXPECT_TRUE(arq::FromArf(r, a));
+  r = Exact(7);
+  arf_set_si_2exp_si(a, 1, -top);  // magnitude -2^28 + 1... below the least
+  EXPECT_FALSE(arq::FromArf(r, a));
+  arf_nan(a);
+  EXPECT_FALSE(arq::FromArf(r, a));
+  arf_neg_inf(a);
+  EXPECT_FALSE(arq::FromArf(r, a));
+  EXPECT_TRUE(Same(r, Exact(7)));
+  arf_clear(a);
+
+  mpfr_t m;
+  mpfr_init2(m, 64);
+  mpfr_set_inf(m, 1);
+  EXPECT_FALSE(arq::FromMpfr(r, m));
+  mpfr_set_nan(m);
+  EXPECT_FALSE(arq::FromMpfr(r, m));
+  mpfr_set_ui_2exp(m, 1, top, MPFR_RNDN);
+  EXPECT_FALSE(arq::FromMpfr(r, m));
+  EXPECT_TRUE(Same(r, Exact(7)));
+  mpfr_set_zero(m, -1);  // -0 becomes 0
+  EXPECT_TRUE(arq::FromMpfr(r, m));
+  EXPECT_TRUE(NTL::IsZero(r));
+  mpfr_clear(m);
+}
+
+TEST(ElementaryKernels, ResultsOutsideTheRangeAnswerFalse) {
+  NTL::RRPush keep;
+  RR::SetPrecision(53);
+  RR r = Exact(7);
+  EXPECT_FALSE(arq::Exp(r, Exact(2e8)));   // e^(2e8) is about 2^288539008
+  EXPECT_FALSE(arq::Exp(r, Exact(-2e8)));
+  EXPECT_FALSE(arq::Pow(r, Exact(2), Exact(3e8)));
+  EXPECT_TRUE(Same(r, Exact(7)));
+}
+
+}  // namespace
