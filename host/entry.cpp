@@ -1,6 +1,9 @@
 // REALPluginMain: the library's one export.
+#include <stdlib.h>
+
 #include "host/host_link.h"
 #include "host/method_table.h"
+#include "methods/kernels/kernels.h"
 #include "settings/random.h"
 #include "settings/state.h"
 
@@ -20,4 +23,12 @@ extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
   }
   arq::ResetPluginState();
   arq::SeedRandom(286464305);
+  // There is no stop call: the numerical libraries' caches are freed when
+  // the host unloads the library (an atexit handler registered from a
+  // shared library or DLL runs when that library is unloaded).
+  static bool cachesReleasedOnUnload = false;
+  if (!cachesReleasedOnUnload) {
+    atexit(arq::ReleaseKernelCaches);
+    cachesReleasedOnUnload = true;
+  }
 }

@@ -1,6 +1,7 @@
 #include "settings/state.h"
 
 #include "host/host_link.h"
+#include "methods/kernels/kernels.h"
 
 namespace arq {
 
@@ -33,11 +34,14 @@ void ApplyPrecisionRequest(int32_t userPrec) {
   NTL::RR::SetOutputPrecision(static_cast<long>(n));
   UserPrecision = static_cast<int32_t>(n);
   PiCacheValid = false;
+  // The libraries keep constants and Bernoulli numbers per precision (about
+  // 55 MB for gamma at 30000 digits): those of the old one go.
+  ReleaseKernelCaches();
 }
 
 const NTL::RR& ValidPi() {
   if (!PiCacheValid) {
-    NTL::ComputePi(PiCache);
+    Pi(PiCache);
     PiCacheValid = true;
   }
   return PiCache;

@@ -21,10 +21,11 @@ void ResetPluginState();
 
 // Working precision max(53, 5n) bits and output precision n digits for a
 // request of n digits: 0 means 16, magnitudes above 30000 mean 30000.
+// Frees the numerical libraries' caches, which belong to the old precision.
 void ApplyPrecisionRequest(int32_t userPrec);
 
-// Makes PiCache valid (computing pi at the working precision when needed)
-// and returns it.
+// Makes PiCache valid (pi correctly rounded at the working precision, from
+// the kernels, when needed) and returns it.
 const NTL::RR& ValidPi();
 
 }  // namespace arq

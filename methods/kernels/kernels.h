@@ -33,14 +33,17 @@ bool ArcCosh(NTL::RR& r, const NTL::RR& x);  // x >= 1
 bool ArcTanh(NTL::RR& r, const NTL::RR& x);  // |x| < 1
 
 bool Gamma(NTL::RR& r, const NTL::RR& x);  // x not 0 or a negative integer
+// x! = Gamma(x + 1) of the whole x; x not a negative integer.
+bool Factorial(NTL::RR& r, const NTL::RR& x);
 bool Erf(NTL::RR& r, const NTL::RR& x);
 bool Erfc(NTL::RR& r, const NTL::RR& x);
 
 // pi at the working precision (fills PiCache).
 void Pi(NTL::RR& r);
 
-// Frees the libraries' caches of constants and Bernoulli numbers; they are
-// rebuilt on demand. Called when the precision changes and on unload.
+// Frees the libraries' caches of constants and Bernoulli numbers (about
+// 55 MB after a gamma at 150000 bits); they are rebuilt on demand. Called
+// when the precision changes and on unload.
 void ReleaseKernelCaches();
 
 }  // namespace arq

@@ -1,15 +1,52 @@
-// The special kernels (gamma, erf, erfc), pi and the libraries' caches.
+// The special kernels (gamma, the factorial, erf, erfc), pi and the
+// libraries' caches.
 #include "methods/kernels/kernels.h"
 
 #include <arb.h>
 #include <arb_hypgeom.h>
 #include <flint/flint.h>
 
+#include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
 
 namespace arq {
 
+namespace {
+
+// Binary magnitudes between which x + 1 is formed exactly: it then takes at
+// most the bits of x's mantissa and about 130 more.
+constexpr long kExactSumLow = -64;
+constexpr long kExactSumHigh = 64;
+
+long Magnitude(const NTL::RR& x) {
+  return NTL::IsZero(x) ? 0 : NTL::NumBits(x.mantissa()) + x.exponent();
+}
+
+}  // namespace
+
 bool Gamma(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_hypgeom_gamma, x); }
+
+bool Factorial(NTL::RR& r, const NTL::RR& x) {
+  arb_t a, z;
+  arb_init(a);
+  arb_init(z);
+  ToArb(a, x);
+  // Next to a pole (x just beside a negative integer) Gamma is only as good
+  // as its argument, so x + 1 is exact wherever that is cheap. Outside that
+  // band x + 1 is far from every pole (|x| tiny) or refused by the method's
+  // size guard long before; there x + 1 is a ball at the loop's bits.
+  const long m = Magnitude(x);
+  const bool exact = m > kExactSumLow && m <= kExactSumHigh;
+  if (exact) arb_add_ui(z, a, 1, ARF_PREC_EXACT);
+  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) {
+    if (!exact) arb_add_ui(z, a, 1, prec);
+    arb_hypgeom_gamma(y, z, prec);
+  });
+  arb_clear(a);
+  arb_clear(z);
+  return ok;
+}
+
 bool Erf(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_hypgeom_erf, x); }
 bool Erfc(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_hypgeom_erfc, x); }
 
@@ -18,6 +55,7 @@ void Pi(NTL::RR& r) {
   RoundedArb(r, [](arb_t y, slong prec) { arb_const_pi(y, prec); });
 }
 
+// Frees Arb's cached constants and Bernoulli numbers and MPFR's caches.
 void ReleaseKernelCaches() { flint_cleanup(); }
 
 }  // namespace arq
