@@ -2,9 +2,15 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+
+#include <gmp.h>
+
 #include "host/host_link.h"
 #include "numtext/errors.h"
 #include "numtext/writers.h"
+#include "numtext/zz_mpz.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -29,8 +35,34 @@ bool ReadBufferedNumber(NTL::RR& target) {
     TextBuffer[0] = '\0';
     return false;
   }
-  NTL::conv(target, number);
+  ReadNumberText(target, number);
   return true;
+}
+
+// The digits of the run [begin, end) and of [begin2, end2) read together as
+// one whole number, by GMP's subquadratic conversion.
+void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* begin2,
+                  const char* end2) {
+  // Leading zeros add nothing and cost GMP time.
+  while (begin < end && *begin == '0') ++begin;
+  if (begin == end) {
+    while (begin2 < end2 && *begin2 == '0') ++begin2;
+  }
+  const size_t n1 = static_cast<size_t>(end - begin);
+  const size_t n2 = static_cast<size_t>(end2 - begin2);
+  if (n1 + n2 == 0) {
+    NTL::clear(z);
+    return;
+  }
+  std::string digits;
+  digits.reserve(n1 + n2);
+  digits.append(begin, n1);
+  digits.append(begin2, n2);
+  mpz_t m;
+  mpz_init(m);
+  mpz_set_str(m, digits.c_str(), 10);
+  SetFromMpz(z, m);
+  mpz_clear(m);
 }
 
 }  // namespace
@@ -64,6 +96,68 @@ bool IsNumberText(const char* text, const char** number) {
   if (!integerDigits && !fractionDigits && !exponentPart) return false;
   if (number != nullptr) *number = start;
   return true;
+}
+
+void ReadNumberText(NTL::RR& target, const char* text) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* const integerBegin = p;
+  while (IsDigit(*p)) ++p;
+  const char* const integerEnd = p;
+  const char* fractionBegin = p;
+  const char* fractionEnd = p;
+  if (*p == '.') {
+    fractionBegin = ++p;
+    while (IsDigit(*p)) ++p;
+    fractionEnd = p;
+  }
+  const bool digits = integerEnd > integerBegin || fractionEnd > fractionBegin;
+  bool exponentPart = false;
+  long exponent = 0;
+  if (*p == 'e' || *p == 'E') {
+    exponentPart = true;
+    ++p;
+    const bool negativeExponent = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    for (; IsDigit(*p); ++p) exponent = exponent * 10 + (*p - '0');  // < 2^26: checked
+    if (negativeExponent) exponent = -exponent;
+  }
+
+  // The same steps as NTL's own conversion from text, so that every text
+  // reads to the same RR as it always has: mantissa / 10^(fraction digits),
+  // rounded once to the working precision p for a plain text; for a text
+  // with an exponent part, the quotient and its product with NTL's power of
+  // ten are rounded to p + 10 bits, and that product to p bits.
+  NTL::RR v;
+  {
+    NTL::RRPush keep;
+    const long p0 = NTL::RR::precision();
+    if (digits) {
+      NTL::ZZ a, b;
+      ReadDigitRun(a, integerBegin, integerEnd, fractionBegin, fractionEnd);
+      mpz_t ten;
+      mpz_init(ten);
+      mpz_ui_pow_ui(ten, 10, static_cast<unsigned long>(fractionEnd - fractionBegin));
+      SetFromMpz(b, ten);
+      mpz_clear(ten);
+      NTL::RR t1, t2;
+      NTL::ConvPrec(t1, a, std::max(NTL::NumBits(a), 1L));  // exact
+      NTL::ConvPrec(t2, b, NTL::NumBits(b));                 // exact
+      if (exponentPart) NTL::RR::SetPrecision(p0 + 10);
+      NTL::div(v, t1, t2);
+    } else {
+      NTL::set(v);
+    }
+    if (negative) NTL::negate(v, v);
+    if (exponentPart) {
+      NTL::RR::SetPrecision(p0 + 10);
+      NTL::RR scale;
+      NTL::power(scale, NTL::to_RR(10), exponent);
+      NTL::mul(v, v, scale);
+    }
+  }
+  NTL::conv(target, v);
 }
 
 bool ReadArgument(NTL::RR& target, HostString s) {

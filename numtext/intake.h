@@ -12,6 +12,12 @@ namespace arq {
 // without failing. On success *number points past the leading blanks.
 bool IsNumberText(const char* text, const char** number = nullptr);
 
+// Converts a text that passed the grammar check (from the point IsNumberText
+// gave) to an RR at the working precision: bit for bit the RR NTL's own
+// conversion from text gives, in a time that grows about linearly with the
+// digits. Characters after the number are ignored.
+void ReadNumberText(NTL::RR& target, const char* text);
+
 // Reads one numeric argument. On success the target holds the number (or an
 // exact copy of LastValue for "last") and the TextBuffer the argument text;
 // on failure the target is unchanged and the TextBuffer is empty.

@@ -1,12 +1,14 @@
 #include "numtext/writers.h"
 
 #include <math.h>
-#include <stdint.h>
 #include <string.h>
 
 #include <vector>
 
-#include "numtext/magnitude.h"
+#include <arb.h>
+#include <gmp.h>
+
+#include "numtext/zz_mpz.h"
 
 using NTL::RR;
 using NTL::ZZ;
@@ -15,122 +17,181 @@ namespace arq {
 
 namespace {
 
-constexpr long kChunkBase = 1000000000;  // nine decimal digits per chunk
-constexpr int kChunkDigits = 9;
-
-// The decimal digits of the rounded mantissa: at most D + 1 of them, and D is
-// at most 30000, so one static area serves every call.
-char gDigits[30000 + 16];
-
-// The integer writer's chunk stack, kept from call to call.
-std::vector<uint32_t>& ChunkStack() {
-  static std::vector<uint32_t> stack = [] {
-    std::vector<uint32_t> s;
-    s.reserve(100);
-    return s;
-  }();
-  return stack;
+// B := floor(M * 2^E / 10^q) exactly, for M > 0.
+void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
+  mpz_t five;
+  mpz_init(five);
+  if (q >= 0) {
+    // M * 2^E / (5^q * 2^q): shift by E - q, then divide by 5^q
+    // (floor(floor(x / 2^j) / 5^q) = floor(x / (2^j * 5^q))).
+    mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(q));
+    if (E >= q) {
+      mpz_mul_2exp(B, M, static_cast<mp_bitcnt_t>(E - q));
+    } else {
+      mpz_fdiv_q_2exp(B, M, static_cast<mp_bitcnt_t>(q - E));
+    }
+    mpz_fdiv_q(B, B, five);
+  } else {
+    // M * 5^s * 2^(E + s), s = -q.
+    const long s = -q;
+    mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(s));
+    mpz_mul(B, M, five);
+    if (E + s >= 0) {
+      mpz_mul_2exp(B, B, static_cast<mp_bitcnt_t>(E + s));
+    } else {
+      mpz_fdiv_q_2exp(B, B, static_cast<mp_bitcnt_t>(-(E + s)));
+    }
+  }
+  mpz_clear(five);
 }
 
-// Splits |z| into base-10^9 chunks, least significant first.
-void SplitIntoChunks(std::vector<uint32_t>& chunks, const ZZ& magnitude) {
-  chunks.clear();
-  ZZ q = magnitude;
-  do {
-    chunks.push_back(static_cast<uint32_t>(NTL::DivRem(q, q, kChunkBase)));
-  } while (!NTL::IsZero(q));
+// Lower and upper bounds of floor(M * 2^E / 10^q), from a ball computed at
+// `bits` of precision.
+void ScaledFloorBounds(mpz_t lo, mpz_t hi, const mpz_t M, long E, long q, slong bits) {
+  arb_t x, scale;
+  arb_init(x);
+  arb_init(scale);
+  arf_t bound;
+  arf_init(bound);
+  fmpz_t z;
+  fmpz_init(z);
+
+  arf_set_mpz(arb_midref(x), M);  // exact, as is the shift
+  arf_mul_2exp_si(arb_midref(x), arb_midref(x), E);
+  mag_zero(arb_radref(x));
+  arb_ui_pow_ui(scale, 10, static_cast<ulong>(q >= 0 ? q : -q), bits);
+  if (q >= 0) {
+    arb_div(x, x, scale, bits);
+  } else {
+    arb_mul(x, x, scale, bits);
+  }
+  arb_get_lbound_arf(bound, x, bits);
+  arf_get_fmpz(z, bound, ARF_RND_FLOOR);
+  fmpz_get_mpz(lo, z);
+  arb_get_ubound_arf(bound, x, bits);
+  arf_get_fmpz(z, bound, ARF_RND_FLOOR);
+  fmpz_get_mpz(hi, z);
+
+  fmpz_clear(z);
+  arf_clear(bound);
+  arb_clear(scale);
+  arb_clear(x);
 }
 
-// Writes a chunk's digits (below 10^9); with `width` 9 the leading zeros are kept.
-char* WriteChunk(char* out, uint32_t chunk, int width) {
-  char scratch[kChunkDigits];
-  char* const end = scratch + kChunkDigits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + chunk % 10);
-    chunk /= 10;
-  } while (chunk != 0);
-  while (end - p < width) *--p = '0';
-  memcpy(out, p, static_cast<size_t>(end - p));
-  return out + (end - p);
+// The D significant digits of a whole number B of at least D + 1 digits,
+// rounded at the first dropped digit (halves away from zero), with the
+// decimal exponent of their first digit, given that of B's first digit.
+// Answers false when B has fewer than D + 1 digits.
+bool RoundDigits(std::vector<char>& digits, long& leadExponent, const mpz_t B, long D,
+                 long bLeadExponentBase) {
+  digits.resize(mpz_sizeinbase(B, 10) + 2);
+  mpz_get_str(digits.data(), 10, B);
+  const long len = static_cast<long>(strlen(digits.data()));
+  if (len < D + 1) return false;
+  leadExponent = bLeadExponentBase + len - 1;
+  const bool up = digits[static_cast<size_t>(D)] >= '5';
+  digits.resize(static_cast<size_t>(D));
+  if (up) {
+    long i = D - 1;
+    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<size_t>(i)];
+    } else {  // 99...9 became 100...0
+      digits[0] = '1';
+      ++leadExponent;
+    }
+  }
+  return true;
 }
 
-int DigitCount(uint32_t chunk) {
-  int n = 1;
-  while (chunk >= 10) { chunk /= 10; ++n; }
-  return n;
+// The correctly rounded D significant digits of |a| = M * 2^E, halves away
+// from zero, and the decimal exponent of the first one.
+void RoundedDecimal(std::vector<char>& digits, long& leadExponent, const mpz_t M, long E, long D) {
+  // Take one guard digit or more: q is chosen so that 10^D <= |a| / 10^q <
+  // 10^(D + 3). The first dropped digit alone then decides the rounding.
+  // log10 |a| >= (bits + E - 1) * log10(2); the small margin absorbs the
+  // error of the double product.
+  const long bits = static_cast<long>(mpz_sizeinbase(M, 2));
+  const double lead = floor(static_cast<double>(bits + E - 1) * 0.30102999566398119521 - 1e-6);
+  const long q = static_cast<long>(lead) - D;
+
+  mpz_t B;
+  mpz_init(B);
+  // An exact tie, or a value on a power of ten, needs |q| below about
+  // bits / log2(5) or 1.44 D + 2; there, and a good way beyond it, the exact
+  // quotient is cheap. Far outside (magnitudes towards 2^(+-2^28)) it would
+  // take numbers of hundreds of millions of bits, so the digits come from
+  // enclosures of rising precision instead; no value there lies on a rounding
+  // boundary, so the enclosures soon agree.
+  const double qBits = 2.33 * static_cast<double>(q >= 0 ? q : -q);
+  bool done = false;
+  if (qBits > 2.0 * (static_cast<double>(bits) + 3.33 * static_cast<double>(D)) + 256.0) {
+    mpz_t hi;
+    mpz_init(hi);
+    std::vector<char> other;
+    long otherExponent = 0;
+    const slong start = static_cast<slong>(3.33 * static_cast<double>(D)) + 64;
+    for (slong prec = start; prec <= 64 * start && !done; prec *= 2) {
+      ScaledFloorBounds(B, hi, M, E, q, prec);
+      done = RoundDigits(digits, leadExponent, B, D, q) &&
+             RoundDigits(other, otherExponent, hi, D, q) && other == digits &&
+             otherExponent == leadExponent;
+    }
+    mpz_clear(hi);
+  }
+  if (!done) {
+    ExactScaledFloor(B, M, E, q);
+    RoundDigits(digits, leadExponent, B, D, q);
+  }
+  mpz_clear(B);
 }
 
 }  // namespace
 
 void WriteDecimal(char* out, const RR& a) {
+  // The working precision is the caller's on every path out.
+  NTL::RRPush keep;
   if (NTL::IsZero(a)) {
     strcpy(out, "0");
     return;
   }
   const long D = RR::OutputPrecision();
-  const long P0 = RR::precision();
-  const long m = BinaryMagnitude(a);
+  mpz_t M;
+  ViewAsMpz(M, a.mantissa(), true);
+  std::vector<char> digits;
+  long leadExponent = 0;
+  RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
 
-  // Estimate the decimal exponent from the binary one at a small precision.
-  RR::SetPrecision(std::max(NTL::NumBits(m), NTL::NumBits(D)) + 10);
-  RR lambda, ln10, ln2, t;
-  NTL::conv(ln10, log(10.0));
-  NTL::conv(ln2, log(2.0));
-  NTL::div(lambda, ln10, ln2);
-  long p, e;
-  NTL::mul(t, lambda, static_cast<double>(D));
-  NTL::conv(p, t);
-  p += 20;
-  NTL::div(t, static_cast<double>(m), lambda);
-  NTL::conv(e, t);
-
-  // Scale |a| into [10^(D-1), 10^D) at about 3.32 bits per digit.
-  RR::SetPrecision(p);
-  const bool negative = NTL::sign(a) < 0;
-  RR b;
-  if (negative) {
-    NTL::negate(b, a);
-  } else {
-    b = a;
-  }
-  long k = D - e;
-  RR ten, c, f;
-  NTL::conv(ten, 10.0);
-  NTL::power(c, ten, D);
-  NTL::power(f, ten, e);
-  NTL::div(b, b, f);
-  NTL::mul(b, b, c);
-  while (b < c) { NTL::mul(b, b, 10.0); ++k; }
-  while (b >= c) { NTL::div(b, b, 10.0); --k; }
-  NTL::add(b, b, 0.5);
-  k = -k;
-  ZZ B;
-  NTL::conv(B, b);
-  RR::SetPrecision(P0);
-
-  // Digits, most significant first, without trailing zeros.
-  std::vector<uint32_t> chunks;
-  SplitIntoChunks(chunks, B);
-  char* d = gDigits;
-  d = WriteChunk(d, chunks.back(), 0);
-  for (size_t i = chunks.size() - 1; i-- > 0;) d = WriteChunk(d, chunks[i], kChunkDigits);
-  long len = d - gDigits;
-  while (gDigits[len - 1] == '0') { --len; ++k; }
+  // The value is digits * 10^k; drop trailing zeros.
+  long len = D;
+  while (digits[static_cast<size_t>(len - 1)] == '0') --len;
+  long k = leadExponent - len + 1;
+  const char* d = digits.data();
 
   char* o = out;
-  if (negative) *o++ = '-';
+  if (NTL::sign(a) < 0) *o++ = '-';
   if (k > 3 || k < -len - 3) {
-    *o++ = gDigits[0];
+    *o++ = d[0];
     *o++ = '.';
-    memcpy(o, gDigits + 1, static_cast<size_t>(len - 1));
+    memcpy(o, d + 1, static_cast<size_t>(len - 1));
     o += len - 1;
     *o++ = 'e';
     long exponent = k + len - 1;
-    if (exponent < 0) { *o++ = '-'; exponent = -exponent; }
-    o = WriteChunk(o, static_cast<uint32_t>(exponent), 0);
+    if (exponent < 0) {
+      *o++ = '-';
+      exponent = -exponent;
+    }
+    char scratch[24];
+    char* s = scratch + sizeof scratch;
+    do {
+      *--s = static_cast<char>('0' + exponent % 10);
+      exponent /= 10;
+    } while (exponent != 0);
+    const size_t n = static_cast<size_t>(scratch + sizeof scratch - s);
+    memcpy(o, s, n);
+    o += n;
   } else if (k >= 0) {
-    memcpy(o, gDigits, static_cast<size_t>(len));
+    memcpy(o, d, static_cast<size_t>(len));
     o += len;
     memset(o, '0', static_cast<size_t>(k));
     o += k;
@@ -139,35 +200,27 @@ void WriteDecimal(char* out, const RR& a) {
     *o++ = '.';
     memset(o, '0', static_cast<size_t>(-len - k));
     o += -len - k;
-    memcpy(o, gDigits, static_cast<size_t>(len));
+    memcpy(o, d, static_cast<size_t>(len));
     o += len;
   } else {
-    memcpy(o, gDigits, static_cast<size_t>(len + k));
+    memcpy(o, d, static_cast<size_t>(len + k));
     o += len + k;
     *o++ = '.';
-    memcpy(o, gDigits + len + k, static_cast<size_t>(-k));
+    memcpy(o, d + len + k, static_cast<size_t>(-k));
     o += -k;
   }
   *o = '\0';
 }
 
 bool WriteInteger(char* out, size_t capacity, const ZZ& z) {
-  if (NTL::IsZero(z)) {
-    if (capacity < 2) return false;
-    strcpy(out, "0");
-    return true;
-  }
-  std::vector<uint32_t>& chunks = ChunkStack();
-  const bool negative = NTL::sign(z) < 0;
-  SplitIntoChunks(chunks, negative ? -z : z);
-  size_t length = (negative ? 1 : 0) + static_cast<size_t>(DigitCount(chunks.back())) +
-                  kChunkDigits * (chunks.size() - 1);
+  mpz_t view;
+  ViewAsMpz(view, z);
+  // Room for GMP's digit count, which may be one too many, a sign and the NUL.
+  std::vector<char> text(mpz_sizeinbase(view, 10) + 2);
+  mpz_get_str(text.data(), 10, view);
+  const size_t length = strlen(text.data());
   if (length + 1 > capacity) return false;
-  char* o = out;
-  if (negative) *o++ = '-';
-  o = WriteChunk(o, chunks.back(), 0);
-  for (size_t i = chunks.size() - 1; i-- > 0;) o = WriteChunk(o, chunks[i], kChunkDigits);
-  *o = '\0';
+  memcpy(out, text.data(), length + 1);
   return true;
 }
 

@@ -98,7 +98,31 @@ TEST_F(Writers, DecimalAtOneDigitRoundsHalvesAwayFromZero) {
   EXPECT_EQ(Decimal(FromText("-2.5")), "-3");
   EXPECT_EQ(Decimal(FromText("1234")), "1000");
   EXPECT_EQ(Decimal(FromText("12345")), "1.e4");
-  EXPECT_EQ(Decimal(FromText("0.95")), "1");
+  // 0.95 is stored as 0.94999999999999995559...: below the half.
+  EXPECT_EQ(Decimal(FromText("0.95")), "0.9");
+}
+
+// Values exactly halfway between two decimals of D digits, in every layout:
+// the magnitude rounds up.
+TEST_F(Writers, ExactHalvesRoundAwayFromZeroInEveryLayout) {
+  struct Row { int digits; const char* value; const char* text; };
+  const Row rows[] = {
+      {2, "25.5", "26"},           {2, "-25.5", "-26"},        {2, "255", "260"},
+      {2, "1250", "1300"},         {2, "12500", "13000"},      {2, "-125000", "-1.3e5"},
+      {2, "0.125", "0.13"},        {2, "-0.375", "-0.38"},     {3, "12.25", "12.3"},
+      {1, "9.5", "10"},            {2, "99.5", "100"},         {4, "9999.5", "1.e4"},
+      {7, "0.00048828125", "0.0004882813"},                    // 2^-11
+      {9, "0.00006103515625", "6.10351563e-5"},                // 2^-14
+      {13, "0.00000095367431640625", "9.536743164063e-7"},     // 2^-20
+      {20, "12345678901234567890500000", "1.2345678901234567891e25"},
+  };
+
+  for (const Row& row : rows) {
+    arq::ApplyPrecisionRequest(row.digits);
+    RR value;
+    NTL::ConvPrec(value, row.value, 200);
+    EXPECT_EQ(Decimal(value), row.text) << row.value << " at " << row.digits << " digits";
+  }
 }
 
 TEST_F(Writers, DecimalLeavesPrecisionAndValueAlone) {
