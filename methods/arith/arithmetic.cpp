@@ -75,14 +75,16 @@ ErrorOrNull Absolute(RR& r, const RR& x) {
   return nullptr;
 }
 
-// On a tie both answer x.
+// On a tie both answer x. The comparison takes every bit of both operands;
+// the chosen one is rounded to the working precision like every other result
+// (a "last" value may carry more bits).
 ErrorOrNull Larger(RR& r, const RR& x, const RR& y) {
-  r = NTL::compare(x, y) >= 0 ? x : y;
+  NTL::conv(r, NTL::compare(x, y) >= 0 ? x : y);
   return nullptr;
 }
 
 ErrorOrNull Smaller(RR& r, const RR& x, const RR& y) {
-  r = NTL::compare(x, y) <= 0 ? x : y;
+  NTL::conv(r, NTL::compare(x, y) <= 0 ? x : y);
   return nullptr;
 }
 

@@ -1,6 +1,8 @@
 // Floor, ceiling, rounding and modulus: full-length integer results. An
 // operand must be held exactly at the working precision, so its binary
 // magnitude may not pass IntegerMagnitudeLimit.
+#include <algorithm>
+
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
@@ -12,18 +14,24 @@ namespace {
 
 bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
 
-// Nearest integer, halves away from zero: floor(|x|), plus one when the
-// fraction is a half or more. The fraction is exact for every operand within
-// the size limit, so a value just below a half is never carried up by the
-// rounding of |x| + 0.5 (0.5 - 2^-81 at 80 bits rounds to 0, not 1).
-void RoundHalfAway(ZZ& z, RR x) {
-  bool negative = x < 0.0;
-  if (negative) NTL::negate(x, x);
-  NTL::conv(z, x);
-  RR whole, fraction;
-  NTL::conv(whole, z);
-  NTL::sub(fraction, x, whole);
-  if (fraction >= 0.5) z += 1;
+// Nearest integer, halves away from zero: floor(|x|), plus one when |x| is
+// at least floor(|x|) + 1/2. Both are judged on every bit of x (a "last"
+// value may carry more than the working precision, and 2.5 - 1e-25 must not
+// be carried up by a fraction that rounds to a half); floor(|x|) + 1/2 is
+// exact for every operand within the size limit.
+void RoundHalfAway(ZZ& z, const RR& x) {
+  const bool negative = x < 0.0;
+  RR a;
+  {
+    NTL::RRPush keep;
+    RR::SetPrecision(std::max(RR::precision(), NTL::NumBits(x.mantissa())));
+    NTL::abs(a, x);
+  }
+  NTL::conv(z, a);
+  RR half;
+  NTL::conv(half, z);
+  NTL::add(half, half, 0.5);
+  if (a >= half) z += 1;
   if (negative) NTL::negate(z, z);
 }
 
