@@ -6,9 +6,16 @@
 //   arq_bench [--methods=Arqsin,...] [--digits=16,100] [--plugin=PATH]
 //             [--results-out=FILE] [--host-overhead] [benchmark flags]
 //   arq_bench --list-cases [--methods=...] [--digits=...]
+//   arq_bench --first-call --methods=M --digits=D   (one timed call, see below)
 //   arq_bench --run --methods=M --digits=D [--count=N]   (driver for profilers)
 //   arq_bench --version
+//
+// --first-call times the first call at a new precision, cache fills and all:
+// one untimed call of the case at 10 digits (the code paths, the libraries'
+// start-up), then ArqsetPrecision(D) and one timed call. It prints
+// "label<TAB>digits<TAB>seconds" per case; run it in a fresh process.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <gmp.h>
 #include <NTL/version.h>
 
@@ -44,12 +51,16 @@ void UsePrecision(rbhost::Host& host, int digits) {
   if (host.call("ArqgetPrecision").integer != digits) host.call("ArqsetPrecision", {digits});
 }
 
-// Writes the text of a case's warm-up call for the check in bench/compare.
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Writes the time and text of a case's warm-up call for bench/compare.
 // Empty on success; otherwise why the case cannot be measured.
-std::string Record(const bench::Case& c, int digits, const rbhost::Value& r, FILE* results) {
+std::string Record(const bench::Case& c, int digits, double seconds, const rbhost::Value& r, FILE* results) {
   if (r.type != rbhost::Type::String) return "answers no String";
   if (results) {
-    std::fprintf(results, "%s\t%d\t%s\n", c.method.c_str(), digits, r.text.c_str());
+    std::fprintf(results, "%s\t%d\t%.9g\t%s\n", c.label.c_str(), digits, seconds, r.text.c_str());
     std::fflush(results);
   }
   if (r.text.compare(0, 4, "Err#") == 0) return r.text;
@@ -68,6 +79,28 @@ int Drive(rbhost::Host& host, const bench::Selection& sel, long count) {
   return 0;
 }
 
+int FirstCalls(rbhost::Host& host, const bench::Selection& sel) {
+  for (const bench::Case* c : sel.cases) {
+    if (!host.find(c->method)) continue;
+    for (int d : sel.digits) {
+      const int low = d > 10 ? 10 : (d > 1 ? d - 1 : 1);
+      host.call("ArqsetPrecision", {low});
+      host.call(c->method, Arguments(*c, low));
+      std::vector<rbhost::Value> args = Arguments(*c, d);
+      host.call("ArqsetPrecision", {d});
+      auto start = std::chrono::steady_clock::now();
+      rbhost::Value r = host.call(c->method, args);
+      double s = Seconds(start);
+      if (r.type != rbhost::Type::String || r.text.compare(0, 4, "Err#") == 0)
+        std::printf("%s\t%d\terror\n", c->label.c_str(), d);
+      else
+        std::printf("%s\t%d\t%.9g\n", c->label.c_str(), d, s);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +109,7 @@ int main(int argc, char** argv) {
   long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
   bool list = bench::TakeSwitch(argc, argv, "list-cases");
   bool run = bench::TakeSwitch(argc, argv, "run");
+  bool first = bench::TakeSwitch(argc, argv, "first-call");
   bool version = bench::TakeSwitch(argc, argv, "version");
   bool overhead = bench::TakeSwitch(argc, argv, "host-overhead");
   bench::Selection sel = bench::Select(argc, argv);
@@ -102,6 +136,7 @@ int main(int argc, char** argv) {
   for (const bench::Case* c : sel.cases)
     if (!host->find(c->method)) std::fprintf(stderr, "arq_bench: %s not registered, skipped\n", c->method.c_str());
   if (run) return Drive(*host, sel, count);
+  if (first) return FirstCalls(*host, sel);
 
   FILE* results = resultsPath.empty() ? nullptr : std::fopen(resultsPath.c_str(), "w");
   rbhost::Host& h = *host;
@@ -122,11 +157,15 @@ int main(int argc, char** argv) {
       // text. Without it a case whose single call outlasts the minimum time
       // would report the cache fill as well.
       benchmark::RegisterBenchmark(
-          (c->method + "/" + std::to_string(d)).c_str(),
+          (c->label + "/" + std::to_string(d)).c_str(),
           [&h, c, d, args, warmed, results](benchmark::State& state) {
             try {
               UsePrecision(h, d);
-              if (!*warmed) *warmed = Record(*c, d, h.call(c->method, args), results);
+              if (!*warmed) {
+                auto start = std::chrono::steady_clock::now();
+                rbhost::Value r = h.call(c->method, args);
+                *warmed = Record(*c, d, Seconds(start), r, results);
+              }
               if (!(*warmed)->empty()) {
                 state.SkipWithError((*warmed)->c_str());
                 return;

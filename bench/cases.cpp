@@ -2,36 +2,55 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
+#include <utility>
 
 namespace bench {
 
 const std::vector<Case>& Cases() {
   using A = Arg;
-  static const std::vector<Case> cases = {
-      {"Arqadd", {A::V, A::W}},   {"Arqsub", {A::V, A::W}},   {"Arqmul", {A::V, A::W}},
-      {"Arqdiv", {A::V, A::W}},   {"Arqsqrt", {A::V}},        {"Arqsqr", {A::V}},
-      {"Arqrec", {A::V}},         {"Arqexp", {A::U}},         {"Arqlog", {A::V}},
-      {"Arqsin", {A::U}},         {"Arqcos", {A::U}},         {"Arqtan", {A::U}},
-      {"Arqasin", {A::U}},        {"Arqacos", {A::U}},        {"Arqatan", {A::U}},
-      {"Arqatan2", {A::U, A::V}}, {"Arqsinh", {A::U}},        {"Arqcosh", {A::U}},
-      {"Arqtanh", {A::U}},        {"Arqasinh", {A::U}},       {"Arqacosh", {A::V}},
-      {"Arqatanh", {A::U}},       {"Arqlog10", {A::V}},       {"Arqexp10", {A::U}},
-      {"Arqpow", {A::V, A::W}},   {"Arqfact", {A::U}},        {"Arqerf", {A::U}},
-      {"Arqerfc", {A::U}},        {"Arqpi", {}},              {"Arqparse", {A::V}},
-      {"Arqfloor", {A::A}},       {"Arqceil", {A::A}},        {"Arqround", {A::A}},
-      {"Arqmax", {A::V, A::W}},   {"Arqmin", {A::V, A::W}},   {"Arqmod", {A::A, A::N}},
-      {"Arqabs", {A::NegV}},      {"ArqisItPrime", {A::Prime, A::Trials}},
-  };
+  static const std::vector<Case> cases = [] {
+    const std::vector<std::pair<std::string, std::vector<Arg>>> first = {
+        {"Arqadd", {A::V, A::W}},   {"Arqsub", {A::V, A::W}},   {"Arqmul", {A::V, A::W}},
+        {"Arqdiv", {A::V, A::W}},   {"Arqsqrt", {A::V}},        {"Arqsqr", {A::V}},
+        {"Arqrec", {A::V}},         {"Arqexp", {A::U}},         {"Arqlog", {A::V}},
+        {"Arqsin", {A::U}},         {"Arqcos", {A::U}},         {"Arqtan", {A::U}},
+        {"Arqasin", {A::U}},        {"Arqacos", {A::U}},        {"Arqatan", {A::U}},
+        {"Arqatan2", {A::U, A::V}}, {"Arqsinh", {A::U}},        {"Arqcosh", {A::U}},
+        {"Arqtanh", {A::U}},        {"Arqasinh", {A::U}},       {"Arqacosh", {A::V}},
+        {"Arqatanh", {A::U}},       {"Arqlog10", {A::V}},       {"Arqexp10", {A::U}},
+        {"Arqpow", {A::V, A::W}},   {"Arqfact", {A::U}},        {"Arqerf", {A::U}},
+        {"Arqerfc", {A::U}},        {"Arqpi", {}},              {"Arqparse", {A::V}},
+        {"Arqfloor", {A::A}},       {"Arqceil", {A::A}},        {"Arqround", {A::A}},
+        {"Arqmax", {A::V, A::W}},   {"Arqmin", {A::V, A::W}},   {"Arqmod", {A::A, A::N}},
+        {"Arqabs", {A::NegV}},      {"ArqisItPrime", {A::Prime, A::Trials}},
+    };
+    // label suffix, method, arguments
+    const std::vector<std::tuple<std::string, std::string, std::vector<Arg>>> second = {
+        {"1.5", "Arqerf", {A::Erf15}},       {"10", "Arqerf", {A::Ten}},
+        {"1.5", "Arqerfc", {A::Erf15}},      {"10", "Arqerfc", {A::Ten}},
+        {"1234.5", "Arqfact", {A::Fact1234}}, {"-7.5", "Arqfact", {A::NegFact}},
+        {"0.9999999", "Arqatan", {A::NearOne}}, {"0.9999999", "Arqasin", {A::NearOne}},
+        {"1e100", "Arqlog", {A::Big}},       {"1e10", "Arqsin", {A::Huge}},
+        {"1.0000001^1e6", "Arqpow", {A::PowBase, A::PowExp}},
+    };
+    std::vector<Case> all;
+    for (const auto& f : first) all.push_back({f.first, f.first, f.second});
+    for (const auto& s : second)
+      all.push_back({std::get<1>(s) + "@" + std::get<0>(s), std::get<1>(s), std::get<2>(s)});
+    return all;
+  }();
   return cases;
 }
 
-const Case* FindCase(const std::string& method) {
+const Case* FindCase(const std::string& label) {
   for (const Case& c : Cases())
-    if (c.method == method) return &c;
+    if (c.label == label) return &c;
   return nullptr;
 }
 
@@ -43,7 +62,7 @@ std::string Pattern(const char* lead, const char* cycle, int intDigits, int digi
   std::string mantissa = lead;
   for (size_t i = 0; mantissa.size() < static_cast<size_t>(digits); ++i)
     mantissa += cycle[i % std::strlen(cycle)];
-  mantissa.resize(digits);
+  mantissa.resize(std::max(digits, intDigits));
   if (intDigits == 0) return "0." + mantissa;
   return mantissa.substr(0, intDigits) + "." + mantissa.substr(intDigits);
 }
@@ -69,6 +88,15 @@ std::string ArgText(Arg arg, int digits) {
     case Arg::A: return Pattern("1234567890", "1234567890", 10, digits);
     case Arg::N: return Pattern("97", "53197", 2, digits);
     case Arg::Trials: return "10";
+    case Arg::Erf15: return Pattern("15", "1234567890", 1, digits);
+    case Arg::Ten: return Pattern("10", "1234567890", 2, digits);
+    case Arg::Fact1234: return Pattern("12345", "1234567890", 4, digits);
+    case Arg::NegFact: return "-" + Pattern("75", "1234567890", 1, digits);
+    case Arg::NearOne: return Pattern("9999999", "1234567890", 0, digits);
+    case Arg::Big: return Pattern("1", "2345678901", 1, digits) + "e100";
+    case Arg::Huge: return Pattern("10000000000", "1234567890", 11, digits);
+    case Arg::PowBase: return Pattern("10000001", "1234567890", 1, digits);
+    case Arg::PowExp: return Pattern("1000000", "1234567890", 7, digits);
     case Arg::Prime: {
       static std::map<int, std::string> made;
       int p = MersenneExponent(digits);
@@ -88,6 +116,10 @@ std::string ArgText(Arg arg, int digits) {
   }
   return "";
 }
+
+long PluginBits(int digits) { return 5L * digits; }
+
+long UserBits(int digits) { return static_cast<long>(std::ceil(digits * std::log2(10.0))) + 8; }
 
 const std::vector<int>& DefaultDigits() {
   static const std::vector<int> digits = {16, 100, 1000, 10000, 30000};
@@ -150,13 +182,14 @@ Selection Select(int& argc, char** argv) {
     for (const Case& c : Cases()) s.cases.push_back(&c);
   } else {
     for (const std::string& name : ParseNameList(methods)) {
-      const Case* c = FindCase(name);
-      if (!c) {
+      size_t before = s.cases.size();
+      for (const Case& c : Cases())
+        if (c.label == name || c.method == name) s.cases.push_back(&c);
+      if (s.cases.size() == before) {
         s.ok = false;
         s.error = "unknown method " + name;
         return s;
       }
-      s.cases.push_back(c);
     }
   }
   s.digits = digits.empty() ? DefaultDigits() : ParseIntList(digits);
@@ -172,7 +205,7 @@ Selection Select(int& argc, char** argv) {
 void ListCases(const Selection& selection) {
   for (const Case* c : selection.cases) {
     for (int d : selection.digits) {
-      std::printf("%s\t%d", c->method.c_str(), d);
+      std::printf("%s\t%s\t%d", c->label.c_str(), c->method.c_str(), d);
       for (Arg a : c->args) std::printf("\t%s", ArgText(a, d).c_str());
       std::printf("\n");
     }

@@ -1,6 +1,6 @@
-// The benchmark cases shared by the plug-in and MPFR programs: which methods
-// are measured, on which argument texts, at which precisions. The Python and
-// bc runners take the same texts from `arq_bench --list-cases`.
+// The benchmark cases shared by the plug-in, MPFR and Arb programs: which
+// methods are measured, on which argument texts, at which precisions. The
+// Python and bc runners take the same texts from `arq_bench --list-cases`.
 #ifndef ARQ_BENCH_CASES_H
 #define ARQ_BENCH_CASES_H
 
@@ -20,16 +20,28 @@ enum class Arg {
   N,       // 97.531975319753197531...  (modulus; floors to 97)
   Prime,   // a Mersenne prime of at most `digits` decimal digits
   Trials,  // the Integer 10 (Miller-Rabin rounds)
+  // Second arguments, in the ranges where a function works hardest:
+  Erf15,     // 1.5123456789...
+  Ten,       // 10.123456789...
+  Fact1234,  // 1234.5123456789...
+  NegFact,   // -7.5123456789...
+  NearOne,   // 0.99999991234567890...  (1 - x about 1e-7)
+  Big,       // 1.2345678901...e100
+  Huge,      // 10000000000.123456789...  (1e10)
+  PowBase,   // 1.00000011234567890...
+  PowExp,    // 1000000.1234567890...  (1e6; not an integer)
 };
 
 struct Case {
+  std::string label;       // unique name: the method, or method@argument
   std::string method;      // Arq... name as registered
   std::vector<Arg> args;   // in the method's parameter order
 };
 
-// Every value-returning (String) method of the plug-in, in table order.
+// Every value-returning (String) method of the plug-in, in table order, each
+// with its first argument; then the second arguments of some of them.
 const std::vector<Case>& Cases();
-const Case* FindCase(const std::string& method);
+const Case* FindCase(const std::string& label);
 
 // The text of an argument at a precision; Trials gives "10".
 std::string ArgText(Arg arg, int digits);
@@ -39,6 +51,11 @@ int MersenneExponent(int digits);
 // Precisions measured by default.
 const std::vector<int>& DefaultDigits();
 
+// The plug-in's working bits at a precision (5 bits a digit), and the least
+// bits that show `digits` correctly rounded (ceil(digits log2 10) + 8).
+long PluginBits(int digits);
+long UserBits(int digits);
+
 // "16,100" -> {16, 100}; "a,b" -> {"a", "b"}.
 std::vector<int> ParseIntList(const std::string& text);
 std::vector<std::string> ParseNameList(const std::string& text);
@@ -47,7 +64,8 @@ std::vector<std::string> ParseNameList(const std::string& text);
 std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback);
 bool TakeSwitch(int& argc, char** argv, const std::string& name);
 
-// The methods and precisions selected by --methods= and --digits=.
+// The cases and precisions selected by --methods= and --digits=: a method
+// name selects all its cases, a label that case alone.
 struct Selection {
   std::vector<const Case*> cases;
   std::vector<int> digits;
@@ -56,7 +74,8 @@ struct Selection {
 };
 Selection Select(int& argc, char** argv);
 
-// Prints "method<TAB>digits<TAB>arg1[<TAB>arg2]" for every selected case.
+// Prints "label<TAB>method<TAB>digits<TAB>arg1[<TAB>arg2]" for every
+// selected case.
 void ListCases(const Selection& selection);
 
 }  // namespace bench

@@ -1,15 +1,22 @@
 // The plug-in's benchmark cases computed with MPFR, text in and text out:
 // mpfr_strtofr for every argument, the function, mpfr_snprintf to the same
 // number of significant digits ("%.*Rg"; integers "%.0Rf"). The precision is
-// ceil(digits * log2 10) + 8 bits, enough for the digits shown.
+// ceil(digits * log2 10) + 8 bits, enough for the digits shown, or with
+// --plugin-bits the plug-in's own 5 bits a digit (the same work as the
+// plug-in).
 //
-//   mpfr_bench [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
-//   mpfr_bench --run --methods=M --digits=D [--count=N]
+//   mpfr_bench [--plugin-bits] [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
+//   mpfr_bench [--plugin-bits] --first-call --methods=M --digits=D
+//   mpfr_bench [--plugin-bits] --run --methods=M --digits=D [--count=N]
 //   mpfr_bench --version
+//
+// --first-call: one untimed call of the case at 10 digits, then one timed
+// call at D digits, printed as "label<TAB>digits<TAB>seconds".
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +29,6 @@
 #include "bench/cases.h"
 
 namespace {
-
-const int kGuardBits = 8;
 
 enum class Render { Decimal, Integer, Text };
 
@@ -106,8 +111,8 @@ struct Workspace {
   std::vector<char> out;
   std::string text;
 
-  Workspace(const bench::Case& c, int d) : digits(d), out(d + 64) {
-    mpfr_prec_t prec = static_cast<mpfr_prec_t>(std::ceil(d * std::log2(10.0))) + kGuardBits;
+  Workspace(const bench::Case& c, int d, bool pluginBits) : digits(d), out(d + 64) {
+    mpfr_prec_t prec = pluginBits ? bench::PluginBits(d) : bench::UserBits(d);
     for (bench::Arg a : c.args) args.push_back(bench::ArgText(a, d));
     mpfr_inits2(prec, in[0], in[1], r, static_cast<mpfr_ptr>(nullptr));
   }
@@ -131,12 +136,18 @@ struct Workspace {
   }
 };
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string resultsPath = bench::TakeFlag(argc, argv, "results-out", "");
   long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
   bool run = bench::TakeSwitch(argc, argv, "run");
+  bool first = bench::TakeSwitch(argc, argv, "first-call");
+  bool pluginBits = bench::TakeSwitch(argc, argv, "plugin-bits");
   bool version = bench::TakeSwitch(argc, argv, "version");
   bench::Selection sel = bench::Select(argc, argv);
   if (!sel.ok) {
@@ -144,14 +155,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (version) {
-    std::printf("MPFR %s, GMP %s\n", mpfr_get_version(), gmp_version);
+    std::printf("MPFR %s, GMP %s, %s\n", mpfr_get_version(), gmp_version,
+                pluginBits ? "5 bits a digit" : "ceil(digits log2 10) + 8 bits");
     return 0;
   }
   if (run) {
     for (const bench::Case* c : sel.cases)
       for (int d : sel.digits) {
-        Workspace w(*c, d);
+        Workspace w(*c, d, pluginBits);
         for (long i = 0; i < count; ++i) w.Call(Peers().at(c->method));
+      }
+    return 0;
+  }
+  if (first) {
+    for (const bench::Case* c : sel.cases)
+      for (int d : sel.digits) {
+        const Peer& p = Peers().at(c->method);
+        {
+          Workspace low(*c, d > 10 ? 10 : d, pluginBits);
+          low.Call(p);
+        }
+        Workspace w(*c, d, pluginBits);
+        auto start = std::chrono::steady_clock::now();
+        w.Call(p);
+        std::printf("%s\t%d\t%.9g\n", c->label.c_str(), d, Seconds(start));
+        std::fflush(stdout);
       }
     return 0;
   }
@@ -161,18 +189,19 @@ int main(int argc, char** argv) {
     auto peer = Peers().find(c->method);
     if (peer == Peers().end()) continue;
     for (int d : sel.digits) {
-      auto w = std::make_shared<Workspace>(*c, d);
+      auto w = std::make_shared<Workspace>(*c, d, pluginBits);
       auto warmed = std::make_shared<bool>(false);
       const Peer* p = &peer->second;
       // One untimed call first: MPFR caches constants and Bernoulli numbers
       // per precision, and the call gives the result text.
       benchmark::RegisterBenchmark(
-          (c->method + "/" + std::to_string(d)).c_str(),
+          (c->label + "/" + std::to_string(d)).c_str(),
           [c, d, w, warmed, p, results](benchmark::State& state) {
             if (!*warmed) {
+              auto start = std::chrono::steady_clock::now();
               const char* text = w->Call(*p);
               if (results) {
-                std::fprintf(results, "%s\t%d\t%s\n", c->method.c_str(), d, text);
+                std::fprintf(results, "%s\t%d\t%.9g\t%s\n", c->label.c_str(), d, Seconds(start), text);
                 std::fflush(results);
               }
               *warmed = true;

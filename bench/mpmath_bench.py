@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """The plug-in's benchmark cases computed with mpmath, text in and text out.
 
-Reads cases as `arq_bench --list-cases` prints them (method, digits, argument
-texts, tab-separated) on standard input; for each it sets mp.dps = digits,
-converts the texts with mpf(), computes, and renders with nstr(x, digits)
-(integer results with str(int(x))). Prints one JSON object per case:
-{"method", "digits", "seconds", "calls", "result"}.
+Reads cases as `arq_bench --list-cases` prints them (label, method, digits,
+argument texts, tab-separated) on standard input; for each it sets mp.dps =
+digits, converts the texts with mpf(), computes, and renders with
+nstr(x, digits) (integer results with str(int(x))). Prints one JSON object
+per case: {"label", "method", "digits", "seconds", "calls", "result"}.
 
     mpmath_bench.py [--min-time SECONDS] < cases.tsv
     mpmath_bench.py --version
@@ -108,16 +108,16 @@ def main():
         min_time = float(sys.argv[sys.argv.index("--min-time") + 1])
     for line in sys.stdin:
         fields = line.rstrip("\n").split("\t")
-        method, digits, texts = fields[0], int(fields[1]), fields[2:]
+        label, method, digits, texts = fields[0], fields[1], int(fields[2]), fields[3:]
         if method not in METHODS:
             continue
         mp.dps = digits
         try:
             seconds, calls, result = measure(METHODS[method], [digits] + texts, min_time)
         except Exception as e:  # reported per case; the other cases still run
-            print(json.dumps({"method": method, "digits": digits, "error": repr(e)}), flush=True)
+            print(json.dumps({"label": label, "method": method, "digits": digits, "error": repr(e)}), flush=True)
             continue
-        print(json.dumps({"method": method, "digits": digits, "seconds": seconds,
+        print(json.dumps({"label": label, "method": method, "digits": digits, "seconds": seconds,
                           "calls": calls, "result": result}), flush=True)
 
 
