@@ -61,8 +61,7 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
     return nullptr;
   }
   RR t;
-  NTL::conv(t, 10.0);
-  Log(t, t);
+  Ln10(t);
   NTL::mul(t, x, t);
   if (BinaryMagnitude(t) > 27) return ErrOverflow;
   if (BinaryMagnitude(t) < -RR::precision()) {

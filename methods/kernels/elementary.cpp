@@ -19,12 +19,20 @@ void Log10Ball(arb_t y, const arb_t x, slong prec) {
   arb_clear(ln10);
 }
 
+// An integer power of ten is multiplied out (exactly, while it fits the
+// bits); any other power is e^(x ln 10) with ln 10 from Arb's cache.
 void Exp10Ball(arb_t y, const arb_t x, slong prec) {
-  arb_t ten;
-  arb_init(ten);
-  arb_set_ui(ten, 10);
-  arb_pow(y, ten, x, prec);
-  arb_clear(ten);
+  arb_t t;
+  arb_init(t);
+  if (arf_is_int(arb_midref(x)) && arf_cmpabs_2exp_si(arb_midref(x), 40) < 0) {
+    arb_set_ui(t, 10);
+    arb_pow(y, t, x, prec);
+  } else {
+    arb_const_log10(t, prec);
+    arb_mul(t, t, x, prec);
+    arb_exp(y, t, prec);
+  }
+  arb_clear(t);
 }
 
 }  // namespace
@@ -33,6 +41,9 @@ bool Exp(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_exp, x); }
 bool Log(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_log, x); }
 bool Log10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Log10Ball, x); }
 bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Exp10Ball, x); }
+bool Ln10(NTL::RR& r) {
+  return RoundedArb(r, [](arb_t y, slong prec) { arb_const_log10(y, prec); });
+}
 bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) { return RoundedBinary(r, arb_pow, x, y); }
 
 bool Sin(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sin, x); }

@@ -15,6 +15,7 @@ bool Exp(NTL::RR& r, const NTL::RR& x);
 bool Log(NTL::RR& r, const NTL::RR& x);    // x > 0
 bool Log10(NTL::RR& r, const NTL::RR& x);  // x > 0; ln 10 comes from a cache
 bool Exp10(NTL::RR& r, const NTL::RR& x);  // 10^x
+bool Ln10(NTL::RR& r);                     // ln 10, from a cache
 bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y);  // x > 0, or y an integer
 
 bool Sin(NTL::RR& r, const NTL::RR& x);

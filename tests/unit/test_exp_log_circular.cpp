@@ -1,8 +1,10 @@
-// Sine and tangent of arguments too small for the library: the answer is the
-// argument rounded to the working precision, and an argument exactly halfway
-// between two neighbours (from "last", carrying one bit more) goes toward
-// zero for the sine, which lies just inside it, and away from zero for the
-// tangent, which lies just outside. Round-to-even would get half of these
+// Odd functions of arguments so small that the value differs from the
+// argument by less than its last bit: the answer is the argument rounded to
+// the working precision, and an argument exactly halfway between two
+// neighbours (from "last", carrying one bit more) goes toward zero where the
+// function lies just inside it (sin, atan, tanh, asinh) and away from zero
+// where it lies just outside (tan, asin, sinh, atanh). Round-to-even, or a
+// kernel whose ball cannot tell the value from the tie, gets half of these
 // wrong; the decimal text cannot show the difference, so the bits are read.
 #include <NTL/RR.h>
 #include <NTL/ZZ.h>
@@ -17,11 +19,11 @@ namespace {
 
 using Method1 = HostString (*)(HostString);
 
-// sign * (2^bits + offset) * 2^-40000000, exactly.
-NTL::RR Tiny(long sign, long bits, long offset) {
+// sign * (2^bits + offset) * 2^e, exactly.
+NTL::RR Tiny(long sign, long bits, long offset, long e = -40000000) {
   NTL::ZZ m = NTL::power2_ZZ(bits) + offset;
   if (sign < 0) NTL::negate(m, m);
-  return NTL::MakeRRPrec(m, -40000000, bits + 2);
+  return NTL::MakeRRPrec(m, e, bits + 2);
 }
 
 // The value stored by `method` applied to "last" = x, at 53 bits.
@@ -33,18 +35,35 @@ NTL::RR Result(Method1 method, const NTL::RR& x) {
   return arq::LastValue;
 }
 
-TEST(TinyCircular, TiesGoInsideForSineAndOutsideForTangent) {
-  for (long sign : {1, -1}) {
-    for (long offset : {1, 3}) {  // odd mantissas of 54 bits: ties at 53 bits
-      const NTL::RR x = Tiny(sign, 53, offset);
-      EXPECT_TRUE(Result(arq::Arqsin, x) == Tiny(sign, 53, offset - 1)) << sign * offset;
-      EXPECT_TRUE(Result(arq::Arqtan, x) == Tiny(sign, 53, offset + 1)) << sign * offset;
-      EXPECT_TRUE(Result(arq::Arqcos, x) == 1.0) << sign * offset;
+TEST(TinyOddFunctions, TiesGoToTheSideTheValueLiesOn) {
+  struct Row { const char* name; Method1 method; bool inside; };
+  const Row rows[] = {
+      {"sin", arq::Arqsin, true},     {"tan", arq::Arqtan, false},
+      {"atan", arq::Arqatan, true},   {"asin", arq::Arqasin, false},
+      {"tanh", arq::Arqtanh, true},   {"sinh", arq::Arqsinh, false},
+      {"asinh", arq::Arqasinh, true}, {"atanh", arq::Arqatanh, false},
+  };
+  // At 2^-3000 the value lies 2^-6000 of itself from the tie: closer than
+  // any ball of the kernels' widening resolves at 53 bits.
+  for (const Row& row : rows) {
+    for (long e : {-40000000L, -3000L}) {
+      for (long sign : {1, -1}) {
+        for (long offset : {1, 3}) {  // odd mantissas of 54 bits: ties at 53 bits
+          const NTL::RR x = Tiny(sign, 53, offset, e);
+          EXPECT_TRUE(Result(row.method, x) ==
+                      Tiny(sign, 53, row.inside ? offset - 1 : offset + 1, e))
+              << row.name << " " << sign * offset << " 2^" << e;
+        }
+      }
     }
+  }
+  for (long sign : {1, -1}) {
+    EXPECT_TRUE(Result(arq::Arqcos, Tiny(sign, 53, 1)) == 1.0) << sign;
+    EXPECT_TRUE(Result(arq::Arqcosh, Tiny(sign, 53, 1)) == 1.0) << sign;
   }
 }
 
-TEST(TinyCircular, OtherArgumentsRoundToNearest) {
+TEST(TinyOddFunctions, OtherArgumentsRoundToNearest) {
   const NTL::RR x = Tiny(1, 55, 5);  // 56 bits: 5/8 of an ulp above 2^55
   EXPECT_TRUE(Result(arq::Arqsin, x) == Tiny(1, 55, 8));
   EXPECT_TRUE(Result(arq::Arqtan, x) == Tiny(1, 55, 8));

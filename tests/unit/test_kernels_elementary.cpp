@@ -101,7 +101,7 @@ const Unary kUnary[] = {
     {"exp", arq::Exp, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
     {"log", arq::Log, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
     {"log10", arq::Log10, mpfr_log10, 1e-9, 1e9, {0.001, 7, 1e300}},
-    {"exp10", arq::Exp10, MpfrExp10, -300, 300, {-1e-20, 0.5, 1e6}},
+    {"exp10", arq::Exp10, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}},
     {"sin", arq::Sin, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
     {"cos", arq::Cos, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
     {"tan", arq::Tan, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
@@ -133,6 +133,16 @@ TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
             << f.name << "(" << Show(x) << ") at " << p << " bits: " << Show(r);
       }
     }
+  }
+}
+
+TEST(ElementaryKernels, Ln10MatchesMpfr) {
+  for (long p : kPrecisions) {
+    NTL::RRPush keep;
+    RR::SetPrecision(p);
+    RR r;
+    ASSERT_TRUE(arq::Ln10(r));
+    EXPECT_TRUE(Same(r, Reference1(mpfr_log, Exact(10), p))) << p;
   }
 }
 
