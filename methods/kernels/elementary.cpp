@@ -35,6 +35,43 @@ void Exp10Ball(arb_t y, const arb_t x, slong prec) {
   arb_clear(t);
 }
 
+// acosh x = log1p(t + sqrt(t (t + 2))) with t = x - 1: near 1 every step
+// keeps its relative accuracy, where x^2 - 1 at the ball's bits would cancel
+// to a ball holding 0 and negative numbers (not finite) for x within the
+// precision's reach of 1.
+void ArcCoshBall(arb_t y, const arb_t x, slong prec) {
+  if (arf_cmp_2exp_si(arb_midref(x), 1) >= 0) {
+    arb_acosh(y, x, prec);
+    return;
+  }
+  arb_t t, u;
+  arb_init(t);
+  arb_init(u);
+  arb_sub_ui(t, x, 1, prec);
+  arb_add_ui(u, t, 2, prec);
+  arb_mul(u, u, t, prec);
+  arb_sqrt(u, u, prec);
+  arb_add(u, u, t, prec);
+  arb_log1p(y, u, prec);
+  arb_clear(t);
+  arb_clear(u);
+}
+
+// atanh is odd: a negative argument is taken as -atanh(-x), since near -1
+// the library's form rounds its log1p argument onto -1.
+void ArcTanhBall(arb_t y, const arb_t x, slong prec) {
+  if (arf_sgn(arb_midref(x)) >= 0) {
+    arb_atanh(y, x, prec);
+    return;
+  }
+  arb_t t;
+  arb_init(t);
+  arb_neg(t, x);
+  arb_atanh(y, t, prec);
+  arb_neg(y, y);
+  arb_clear(t);
+}
+
 }  // namespace
 
 bool Exp(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_exp, x); }
@@ -58,7 +95,7 @@ bool Sinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sinh, x); }
 bool Cosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_cosh, x); }
 bool Tanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_tanh, x); }
 bool ArcSinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_asinh, x); }
-bool ArcCosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_acosh, x); }
-bool ArcTanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_atanh, x); }
+bool ArcCosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, ArcCoshBall, x); }
+bool ArcTanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, ArcTanhBall, x); }
 
 }  // namespace arq

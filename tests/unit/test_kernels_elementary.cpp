@@ -136,6 +136,37 @@ TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
   }
 }
 
+// Arguments a hair inside a bound of the domain, wider than the precision (as
+// "last" values are): where a formula would cancel (x^2 - 1 near 1, log1p
+// near -1), the ball must still come out finite and correctly rounded.
+TEST(ElementaryKernels, NextToTheirBoundsMatchMpfr) {
+  struct Row { const char* name; Kernel1 kernel; Mpfr1 reference; double bound; int side; };
+  const Row rows[] = {
+      {"acosh", arq::ArcCosh, mpfr_acosh, 1, 1},   {"atanh", arq::ArcTanh, mpfr_atanh, 1, -1},
+      {"atanh", arq::ArcTanh, mpfr_atanh, -1, 1},  {"asin", arq::ArcSin, mpfr_asin, 1, -1},
+      {"asin", arq::ArcSin, mpfr_asin, -1, 1},     {"acos", arq::ArcCos, mpfr_acos, 1, -1},
+      {"acos", arq::ArcCos, mpfr_acos, -1, 1},     {"log", arq::Log, mpfr_log, 1, 1},
+      {"log", arq::Log, mpfr_log, 1, -1},          {"log10", arq::Log10, mpfr_log10, 1, -1},
+      {"exp", arq::Exp, mpfr_exp, 0, 1},           {"cos", arq::Cos, mpfr_cos, 0, -1},
+  };
+  for (long p : kPrecisions) {
+    for (const Row& row : rows) {
+      for (long j : {1L, 100L, 5 * p}) {
+        NTL::RRPush keep;
+        RR::SetPrecision(6 * p);
+        RR x = NTL::power2_RR(-(p + j));
+        if (row.side < 0) NTL::negate(x, x);
+        NTL::add(x, x, row.bound);
+        RR::SetPrecision(p);
+        RR r;
+        ASSERT_TRUE(row.kernel(r, x)) << row.name << " " << row.bound << " " << row.side << " " << j;
+        EXPECT_TRUE(Same(r, Reference1(row.reference, x, p)))
+            << row.name << " next to " << row.bound << " 2^-(p+" << j << ") at " << p << " bits";
+      }
+    }
+  }
+}
+
 TEST(ElementaryKernels, Ln10MatchesMpfr) {
   for (long p : kPrecisions) {
     NTL::RRPush keep;
