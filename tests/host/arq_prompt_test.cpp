@@ -1,0 +1,215 @@
+// The interactive prompt of arq, driven through a pseudo-terminal: banner,
+// help, Tab completion, history kept between sessions, Ctrl-C at the prompt
+// and during a long call, and the sign that a call is working.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <NTL/ZZ.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitSeconds = 20;
+
+class Prompt {
+ public:
+  // Starts arq on a new terminal with HOME set to `home`; `output`, when
+  // given, takes its standard output instead of the terminal.
+  bool start(const fs::path& home, const fs::path& output = fs::path()) {
+    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      setenv("HOME", home.c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      unsetenv("ARQ_PLUGIN");
+      if (!output.empty()) freopen(output.c_str(), "w", stdout);
+      execl(ARQ_BINARY, "arq", "--plugin", ARQ_PLUGIN_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return true;
+  }
+
+  ~Prompt() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+
+  void send(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Reads until `text` appears after the previous match; false after
+  // kWaitSeconds without it.
+  bool waitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    for (;;) {
+      size_t at = seen_.find(text, from_);
+      if (at != std::string::npos) {
+        from_ = at + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline || !readSome()) return false;
+    }
+  }
+
+  // The exit status (128 + N for signal N), or -1 when arq has not ended
+  // within kWaitSeconds.
+  int exitStatus() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        ended_ = true;
+        while (readSome()) {
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+      readSome();
+    }
+    return -1;
+  }
+
+  const std::string& seen() const { return seen_; }
+
+ private:
+  // Waits up to 100 ms for output; false once the terminal is closed.
+  bool readSome() {
+    pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return true;
+    char buf[4096];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool ended_ = false;
+  std::string seen_;
+  size_t from_ = 0;
+};
+
+class ArqPrompt : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "arq-prompt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  void start(Prompt& p, const fs::path& output = fs::path()) {
+    if (!p.start(home_, output)) GTEST_SKIP() << "no pseudo-terminal here";
+  }
+
+  fs::path home_;
+};
+
+// A prime of 501 digits: its probable-prime test takes about a millisecond a
+// round, so the number of rounds sets the length of a call.
+std::string BigPrime() {
+  NTL::ZZ p = NTL::NextPrime(NTL::power(NTL::ZZ(10), 500));
+  std::ostringstream s;
+  s << p;
+  return s.str();
+}
+
+TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
+  {
+    Prompt p;
+    start(p);
+    ASSERT_TRUE(p.waitFor("arq 1.1 - precision 16 digits, radians. Type help for help, quit to leave.\r\narq> "))
+        << p.seen();
+    p.send("help\r");
+    EXPECT_TRUE(p.waitFor("Arithmetic:\r\n    Arqadd Arqsub")) << p.seen();
+    p.send("help Arqexp\r");
+    EXPECT_TRUE(p.waitFor("\r\nArqexp(xRStr As String) As String\r\n")) << p.seen();
+    p.send("help arqexp\r");
+    EXPECT_TRUE(p.waitFor("no method arqexp (did you mean Arqexp?)")) << p.seen();
+
+    // Ctrl-C drops the line being typed and keeps the settings.
+    // (A Ctrl-C discards input not read yet: each line is read before the next is typed.)
+    p.send("ArqsetPrecision(30)\r");
+    ASSERT_TRUE(p.waitFor("ArqsetPrecision(30)\r\narq> ")) << p.seen();
+    p.send("Arqpi(12");
+    ASSERT_TRUE(p.waitFor("Arqpi(12")) << p.seen();
+    p.send("\x03");
+    ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+    p.send("Arqpi()\r");
+    EXPECT_TRUE(p.waitFor("\r\n3.14159265358979323846264338328\r\n")) << p.seen();
+    p.send("Arqnope()\r");
+    EXPECT_TRUE(p.waitFor("arq: stdin:")) << p.seen();
+#ifdef ARQ_HAVE_LIBEDIT
+    p.send("ArqisItR\t\r");
+    EXPECT_TRUE(p.waitFor("True\r\n")) << p.seen();
+#endif
+    ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+    p.send("\x04");  // Ctrl-D leaves too; the statement that failed sets the status
+    EXPECT_EQ(p.exitStatus(), 2) << p.seen();
+    EXPECT_EQ(p.seen().find("Arqpi(12Arqpi"), std::string::npos) << p.seen();
+  }
+#ifdef ARQ_HAVE_LIBEDIT
+  std::ifstream history(home_ / ".arq_history");
+  std::stringstream kept;
+  kept << history.rdbuf();
+  EXPECT_NE(kept.str().find("\nArqisItRadianMode\n"), std::string::npos) << kept.str();
+
+  // The next session recalls the last line with the up arrow.
+  Prompt p;
+  start(p);
+  ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+  p.send("\x1b[A\r");
+  EXPECT_TRUE(p.waitFor("True\r\n")) << p.seen();
+  p.send("exit\r");
+  EXPECT_EQ(p.exitStatus(), 0) << p.seen();
+#endif
+}
+
+TEST_F(ArqPrompt, ALongCallShowsItIsWorkingAndTwoCtrlCQuit) {
+  Prompt p;
+  start(p);
+  ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+  p.send("ArqisItPrime(\"" + BigPrime() + "\", 1000000)\r");
+  ASSERT_TRUE(p.waitFor("\r(working: 1 s)")) << p.seen();
+  p.send("\x03");
+  EXPECT_TRUE(p.waitFor("arq: the call is still running; press Ctrl-C again to quit")) << p.seen();
+  p.send("\x03");
+  EXPECT_EQ(p.exitStatus(), 130) << p.seen();
+}
+
+// With its output in a file, arq at a terminal prints no sign of working:
+// that would end up in the file.
+TEST_F(ArqPrompt, NoWorkingSignWhenTheOutputIsNotTheTerminal) {
+  const fs::path output = home_ / "out.txt";
+  {
+    Prompt p;
+    start(p, output);
+    p.send("ArqisItPrime(\"" + BigPrime() + "\", 1500)\r");
+    p.send("quit\r");
+    EXPECT_EQ(p.exitStatus(), 0) << p.seen();
+    EXPECT_EQ(p.seen().find("working"), std::string::npos) << p.seen();
+  }
+  std::ifstream in(output);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\n1\n"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("working"), std::string::npos) << text.str();
+}
+
+}  // namespace
+#endif
