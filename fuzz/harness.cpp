@@ -118,6 +118,9 @@ const Text kEdgeTexts[] = {
     T("0.1"), T("-0.1"), T("0.1000000000000000055511151231257827"),
     T("0.1000000000000000055511151231257828"),
     T("0.0999999999999999"), T("-0.9999999999"), T("0.9999999999"),
+    // the saturation bound of erf exactly; the prime test's bound on "last"
+    T("5677.875200000000404543243348598480224609375"), T("-5677.875200000000404543243348598480224609375"),
+    T("1e31999"), T("-1e31998"), T("9.99e31998"),
     // "last" variants
     T("last"), T("last\0x"), T("12\0abc"),
 };
@@ -268,9 +271,52 @@ std::string LongText(Reader& in) {
   return prefix + std::string(length - prefix.size() - suffix.size(), digit) + suffix;
 }
 
-std::string ReadText(Reader& in, int32_t digits) {
+// A "last" value wider than the working precision: computed at `digits`
+// digits (2 to 6 times the working ones, and at least 20 more), then the
+// precision goes back. `base` is a text from the edge table, moved by
+// `offset`: added to it, or (relative) multiplied into it as 1 + offset.
+struct WideLast {
+  int32_t digits = 0;
+  std::string base;
+  std::string factor;  // "1.00...01" / "0.99...9" for the relative kind, or
+  std::string offset;  // "1e-E" / "-1e-E" for the absolute kind
+};
+
+// The decimal digits an RR of max(53, 5 d) bits resolves.
+long ResolvedDigits(int32_t digits) {
+  long bits = digits * 5L < 53 ? 53 : digits * 5L;
+  return static_cast<long>(static_cast<double>(bits) * 0.30102999566398120);
+}
+
+void ReadWideLast(Reader& in, int32_t digits, WideLast& wide) {
+  uint8_t how = in.byte();
+  const Text& base = Pick(kEdgeTexts, in.byte());
+  uint8_t where = in.byte();
+  int64_t higher = static_cast<int64_t>(digits) * (2 + how % 5);
+  if (higher < digits + 20) higher = digits + 20;
+  if (higher > 30000) higher = 30000;
+  // An offset of 10^-e lies below the working precision and inside the wider one.
+  long low = ResolvedDigits(digits) + 1, high = ResolvedDigits(static_cast<int32_t>(higher)) - 1;
+  if (high < low) return;  // no room: the top precision
+  long e = low + where % (high - low + 1);
+  wide.digits = static_cast<int32_t>(higher);
+  wide.base.assign(base.bytes, base.size);
+  const bool down = how & 0x20;
+  if (how & 0x40) {
+    wide.offset = std::string(down ? "-" : "") + "1e-" + std::to_string(e);
+  } else {
+    wide.factor = down ? "0." + std::string(static_cast<size_t>(e), '9')
+                       : "1." + std::string(static_cast<size_t>(e - 1), '0') + "1";
+  }
+}
+
+std::string ReadText(Reader& in, int32_t digits, WideLast& wide) {
   uint8_t s = in.byte();
-  if (s < 24) return "last";
+  if (s < 16) return "last";
+  if (s < 24) {
+    ReadWideLast(in, digits, wide);
+    return "last";
+  }
   if (s < 120) {
     const Text& text = Pick(kEdgeTexts, in.byte());
     return std::string(text.bytes, text.size);
@@ -401,54 +447,18 @@ bool IsIntegerMethod(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------
-// What the harness keeps away from. Each of these is slow by the nature of the
-// computation, not by a fault, and would only make libFuzzer report timeouts:
-//  - above 2000 digits only the methods whose cost grows gently with the
-//    precision run (one NTL operation, intake, the writers); not pi, whose
-//    NTL computation takes 2 s at 10000 digits and 20 s at 30000;
-//  - Arqfact above 1000 digits (the gamma routine's series and continued
-//    fraction take 2 s at 2000 digits); of arguments beyond 1000 in magnitude
-//    (gamma path, long products) above 40 digits; of arguments below -100000
-//    (negative non-integers are lifted one unit at a time, 2 s at -11.7
-//    million) above 20 digits, and more than once an input;
-//  - Arqerf and Arqerfc above 150 digits (the continued fraction near 1 needs
-//    passes growing with the square of the digits: 1.6 s at 300);
-//  - ArqisItPrime with more than 64 trials or a text above 2000 bytes
-//    (Miller-Rabin rounds on numbers of up to 106000 bits).
+// What the harness keeps away from, because it is slow by the nature of the
+// computation and would only make libFuzzer report timeouts. Every method
+// runs at every precision up to 30000 digits; only these are held back:
+//  - more than one Arqfact an input above 10000 digits: gamma at 30000
+//    digits takes 2.2 s (4.8 s on the first call at a precision, which builds
+//    the Bernoulli numbers; 6.4 s and 13 s on i386), so such a call also gets
+//    three times the call limit;
+//  - ArqisItPrime with more than 64 trials, a text above 2000 bytes or a
+//    "last" between 10^2000 and 10^31999 (each Miller-Rabin round is a
+//    modular power: 3.7 s at 33000 bits, a minute at 106000).
 // ---------------------------------------------------------------------------
-bool CheapAtAnyPrecision(const std::string& name) {
-  static const char* const cheap[] = {"Arqadd",
-                                      "Arqsub",
-                                      "Arqmul",
-                                      "Arqdiv",
-                                      "Arqsqrt",
-                                      "Arqsqr",
-                                      "Arqrec",
-                                      "Arqabs",
-                                      "Arqmax",
-                                      "Arqmin",
-                                      "Arqparse",
-                                      "Arqfloor",
-                                      "Arqceil",
-                                      "Arqround",
-                                      "Arqmod",
-                                      "Arqnz",
-                                      "Arqeq",
-                                      "Arqgt",
-                                      "Arqlt",
-                                      "ArqgtEq",
-                                      "ArqltEq",
-                                      "ArqsetRadianMode",
-                                      "ArqsetDegreeMode",
-                                      "ArqsetPrecision",
-                                      "ArqgetPrecision",
-                                      "ArqisItRadianMode",
-                                      "Arqreseed",
-                                      "Arqrnd"};
-  for (const char* c : cheap)
-    if (name == c) return true;
-  return false;
-}
+constexpr int32_t kLongFactorialDigits = 10000;
 
 // An argument as the arq statement language writes it: "..." with "" for a
 // quote, and Chr(n) joined with + for bytes outside printable ASCII.
@@ -530,7 +540,7 @@ class Session {
           if (parameter.second == rbhost::Type::Integer)
             args.push_back(rbhost::Value::Integer(ReadInteger(in)));
           else
-            args.push_back(rbhost::Value::String(ReadText(in, digits_)));
+            args.push_back(rbhost::Value::String(readText(in)));
         }
       }
       if (row == nullptr || !row->parsed || avoided(name, args)) continue;
@@ -547,8 +557,25 @@ class Session {
   rbhost::Host& host_;
   int32_t digits_ = 16;
   bool clockSeeded_ = false;
-  bool liftedFactorial_ = false;  // this input has had its one long Arqfact
+  bool longFactorial_ = false;  // this input has had its one gamma above 10000 digits
   std::vector<std::string> log_;
+
+  // A String argument; a wide "last" is made on the spot, by calls that the
+  // trace and the case lines show like every other.
+  std::string readText(Reader& in) {
+    WideLast wide;
+    std::string text = ReadText(in, digits_, wide);
+    if (wide.digits > 0) {
+      const int32_t working = digits_;
+      digits_ = DigitsFor(setPrecision(wide.digits));
+      if (wide.offset.empty())
+        call("Arqmul", {rbhost::Value(wide.base), rbhost::Value(wide.factor)});
+      else
+        call("Arqadd", {rbhost::Value(wide.base), rbhost::Value(wide.offset)});
+      digits_ = DigitsFor(setPrecision(working));
+    }
+    return text;
+  }
 
   [[noreturn]] void finding(const std::string& what) {
     fprintf(stderr, "\n== arq fuzz finding: %s\n== calls of this input, in order:\n", what.c_str());
@@ -609,24 +636,34 @@ class Session {
   }
 
   bool avoided(const std::string& name, const std::vector<rbhost::Value>& args) {
-    if (digits_ > 2000 && !CheapAtAnyPrecision(name)) return true;
-    if (name == "Arqfact") {
-      if (digits_ > 1000) return true;
-      double x = approx(args[0]);
-      if (x != x) return false;  // refused by intake: answered at once
-      if (fabs(x) > 1000 && digits_ > 40) return true;
-      // The rendered value may hide a fraction, so every argument below
-      // -100000 counts as one that is lifted unit by unit.
-      if (x < -100000) {
-        if (digits_ > 20 || liftedFactorial_) return true;
-        liftedFactorial_ = true;
-      }
+    if (name == "Arqfact" && digits_ > kLongFactorialDigits) {
+      if (longFactorial_) return true;
+      longFactorial_ = true;
     }
-    if ((name == "Arqerf" || name == "Arqerfc") && digits_ > 150) return true;
     if (name == "ArqisItPrime") {
       if (args[1].integer > 64 || args[0].text.size() > 2000) return true;
+      // A "last" of 10^31999 or more is refused at once.
+      if (args[0].text == "last") {
+        long e = lastExponent();
+        if (e > 2000 && e < 31999) return true;
+      }
     }
     return false;
+  }
+
+  // The decimal exponent of LastValue, read through Arqparse.
+  long lastExponent() {
+    if (host_.find("Arqparse") == nullptr) return 0;
+    rbhost::Value v = call("Arqparse", {rbhost::Value("last")}, true);
+    long significant = 0, exponent = 0;
+    if (!ParseResultText(v.text, significant, exponent)) return 0;
+    return exponent;
+  }
+
+  // The call limit, longer for a factorial above 10000 digits.
+  static double limitFor(const std::string& name, int32_t digits) {
+    return name == "Arqfact" && digits > kLongFactorialDigits ? 3 * TheOptions.callLimit
+                                                                : TheOptions.callLimit;
   }
 
   // A call of the harness's own (state reset, a check, a look at an
@@ -648,7 +685,7 @@ class Session {
     if (TheOptions.trace) fprintf(stderr, "%8.3f s  %s\n", seconds, log_.back().c_str());
     if (name == "Arqreseed") clockSeeded_ = args[0].integer == 0;
     if (TheOptions.cases && !internal) PrintCaseLines(name, args, host_.messages(), result, clockSeeded_);
-    if (TheOptions.callLimit > 0 && seconds > TheOptions.callLimit)
+    if (TheOptions.callLimit > 0 && seconds > limitFor(name, digits_))
       finding(name + " ran for " + std::to_string(seconds) + " s");
     check(name, result);
     return result;

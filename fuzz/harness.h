@@ -11,6 +11,8 @@
 //   angle      byte:    bit 0 set: degrees
 //   calls      up to 16 of: method byte (kMethods[byte % 51]), then per
 //              parameter a String or Integer argument (see harness.cpp).
+//              A String argument whose first byte is 16 to 23 is a "last"
+//              made wider than the working precision just before the call.
 #ifndef ARQ_FUZZ_HARNESS_H
 #define ARQ_FUZZ_HARNESS_H
 

@@ -2,6 +2,7 @@
 // bits: both are correctly rounded, so every bit must agree. Arguments enter
 // MPFR from their own doubles (or exact MPFR sums for the wide ones), not
 // through the kernels' hand-over.
+#include <bernoulli.h>
 #include <mpfr.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
 #include "methods/special/special.h"
+#include "settings/state.h"
 
 namespace {
 
@@ -191,16 +193,20 @@ TEST(SpecialKernels, FactorialProductIsRoundedOnce) {
   }
 }
 
-TEST(SpecialKernels, CachesAreRebuiltAfterRelease) {
-  // Releasing the caches between calls changes no value.
+TEST(SpecialKernels, APrecisionRequestFreesTheCachesAndChangesNoValue) {
+  // Gamma leaves Bernoulli numbers behind (about 55 MB at 150000 bits); the
+  // next precision request frees them, and the value comes out the same.
   NTL::RRPush keep;
-  NTL::RR::SetPrecision(2000);
+  arq::ApplyPrecisionRequest(1000);
   NTL::RR x, first, second;
   NTL::conv(x, 12.375);
   ASSERT_TRUE(arq::Gamma(first, x));
-  arq::ReleaseKernelCaches();
+  EXPECT_GT(bernoulli_cache_num, 0);
+  arq::ApplyPrecisionRequest(1000);
+  EXPECT_EQ(bernoulli_cache_num, 0);
   ASSERT_TRUE(arq::Gamma(second, x));
   EXPECT_TRUE(first == second);
+  arq::ApplyPrecisionRequest(16);
 }
 
 }  // namespace
