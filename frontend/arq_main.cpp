@@ -304,7 +304,7 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"Settings, pi and random numbers",
+    {"Settings, pi, parsing and random numbers",
      {"ArqsetPrecision", "ArqgetPrecision", "ArqsetRadianMode", "ArqsetDegreeMode", "ArqisItRadianMode", "Arqpi",
       "Arqparse", "Arqrnd", "Arqreseed"}},
     {"Arithmetic",
