@@ -93,6 +93,20 @@ bool ArcCosine(RR& r, const RR& x) {
   return ArcCos(r, x);
 }
 
+// q := y / x when that quotient is a binary number (x's odd mantissa divides
+// y's). For x > 0 the angle is then atan q, whose tiny-argument answer puts
+// a q that lies exactly halfway between two neighbours (a "last" value
+// carrying one bit more) on the side the angle lies on; the ball of the
+// two-argument kernel cannot tell such an angle from the tie.
+bool ExactQuotient(RR& q, const RR& y, const RR& x) {
+  ZZ m;
+  if (!NTL::divide(m, y.mantissa(), x.mantissa())) return false;
+  NTL::RRPush keep;
+  RR::SetPrecision(NTL::NumBits(m));
+  NTL::MakeRR(q, m, y.exponent() - x.exponent());
+  return true;
+}
+
 // |x| > 1 is judged on the whole x: a "last" value a fraction of an ulp
 // above 1 is outside the domain, although it rounds to 1.
 ErrorOrNull Asin(RR& r, const RR& x) {
@@ -134,7 +148,12 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
     ExactAbs(ax, x);
     NTL::div(t, ay, ax);
     if (t > ArcTangentLimit()) return ErrOverflow;
-    if (!ArcTan2(r, y, x)) return ErrOverflow;
+    RR q;
+    if (x > 0.0 && ExactQuotient(q, y, x)) {
+      if (!ArcTangent(r, q)) return ErrOverflow;
+    } else if (!ArcTan2(r, y, x)) {
+      return ErrOverflow;
+    }
   }
   ToAngleUnit(r);
   return nullptr;

@@ -63,6 +63,18 @@ TEST(TinyOddFunctions, TiesGoToTheSideTheValueLiesOn) {
   }
 }
 
+TEST(TinyOddFunctions, Atan2OfATieOverAPositiveAbscissaGoesInside) {
+  for (long e : {-40000000L, -3000L}) {
+    for (long sign : {1, -1}) {
+      fakehost::Reset();
+      arq::ArqsetPrecision(10);
+      arq::LastValue = Tiny(sign, 53, 3, e);
+      arq::Arqatan2(fakehost::Arg("last"), fakehost::Arg("2"));  // atan of the tie * 2^-1
+      EXPECT_TRUE(arq::LastValue == Tiny(sign, 53, 2, e - 1)) << sign << " 2^" << e;
+    }
+  }
+}
+
 TEST(TinyOddFunctions, OtherArgumentsRoundToNearest) {
   const NTL::RR x = Tiny(1, 55, 5);  // 56 bits: 5/8 of an ulp above 2^55
   EXPECT_TRUE(Result(arq::Arqsin, x) == Tiny(1, 55, 8));
