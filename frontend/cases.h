@@ -1,6 +1,6 @@
 // Case files: tables of statements and the output lines each must print,
 // run on a freshly loaded plug-in per case. Shared by `arq --cases` and the
-// GoogleTest runner.
+// GoogleTest runner. docs/cases.md describes the format for users.
 //
 //   # comment                     (a line starting with '#', except '##')
 //   ## name                       starts a case

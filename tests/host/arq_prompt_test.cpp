@@ -207,7 +207,12 @@ TEST_F(ArqPrompt, NoWorkingSignWhenTheOutputIsNotTheTerminal) {
   std::ifstream in(output);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("\n1\n"), std::string::npos) << text.str();
+  // The answer, on a line of its own or after the prompt (without line
+  // editing the terminal, not arq, echoes what was typed).
+  bool answered = false;
+  for (std::string line; std::getline(text, line);)
+    answered = answered || line == "1" || line == "arq> 1";
+  EXPECT_TRUE(answered) << text.str();
   EXPECT_EQ(text.str().find("working"), std::string::npos) << text.str();
 }
 
