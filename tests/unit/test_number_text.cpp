@@ -1,6 +1,7 @@
 // The grammar check and both writers, tested on the plug-in's own routines.
 #include <string.h>
 
+#include <sstream>
 #include <string>
 
 #include <NTL/RR.h>
@@ -169,6 +170,26 @@ TEST(IntegerWriter, RefusesATextThatWouldNotFitAndWritesNothing) {
   EXPECT_FALSE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("12345678")));
   EXPECT_FALSE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("-1234567")));
   EXPECT_EQ(out[0], 'x');
+  // 2^19 has 20 bits, for which GMP's size estimate counts 7 digits: the
+  // six digits and the NUL still fit in 7 bytes.
+  EXPECT_TRUE(arq::WriteInteger(out, 7, NTL::conv<ZZ>("524288")));
+  EXPECT_STREQ(out, "524288");
+  EXPECT_TRUE(arq::WriteInteger(out, 8, NTL::conv<ZZ>("-524288")));
+  EXPECT_STREQ(out, "-524288");
+}
+
+TEST(IntegerWriter, LongIntegersMatchNtlsOwnDigits) {
+  NTL::SetSeed(NTL::conv<ZZ>(3));
+  for (long bits : {63L, 64L, 65L, 1000L, 105000L}) {
+    ZZ z = NTL::RandomBits_ZZ(bits);
+    for (int sign = 0; sign < 2; ++sign, NTL::negate(z, z)) {
+      std::ostringstream ntl;
+      ntl << z;
+      static char out[arq::kTextBufferSize];
+      ASSERT_TRUE(arq::WriteInteger(out, sizeof out, z));
+      EXPECT_EQ(out, ntl.str()) << bits << " bits";
+    }
+  }
 }
 
 }  // namespace
