@@ -4,6 +4,8 @@
 
 #include <arb.h>
 
+#include <NTL/ZZ.h>
+
 #include "methods/kernels/rounded.h"
 
 namespace arq {
@@ -28,8 +30,12 @@ void Exp10Ball(arb_t y, const arb_t x, slong prec) {
     arb_set_ui(t, 10);
     arb_pow(y, t, x, prec);
   } else {
-    arb_const_log10(t, prec);
-    arb_mul(t, t, x, prec);
+    // x ln 10 carries as many more bits as x has integer bits: e^t then
+    // keeps its relative accuracy.
+    const slong m = arf_abs_bound_lt_2exp_si(arb_midref(x));
+    const slong wide = m > 0 ? prec + m : prec;
+    arb_const_log10(t, wide);
+    arb_mul(t, t, x, wide);
     arb_exp(y, t, prec);
   }
   arb_clear(t);
@@ -72,16 +78,78 @@ void ArcTanhBall(arb_t y, const arb_t x, slong prec) {
   arb_clear(t);
 }
 
+// The rounding loop cannot settle a value that is exactly a p-bit number
+// unless the ball is exact: it widens to its last round, at 16 times the
+// bits (seconds at 30000 digits). The exact values of log10 and of powers
+// with a fractional binary exponent are therefore found first.
+
+// True, with k, when x = 10^k for an integer k >= 0 (x = 5^k * 2^k).
+bool IsPowerOfTen(long& k, const NTL::RR& x) {
+  const NTL::ZZ& m = x.mantissa();
+  const long e = x.exponent();
+  if (NTL::sign(m) <= 0 || e < 0) return false;
+  // 5^e has floor(e log2 5) + 1 bits.
+  if (NTL::NumBits(m) != static_cast<long>(static_cast<double>(e) * 2.321928094887362) + 1 &&
+      NTL::NumBits(m) != static_cast<long>(static_cast<double>(e) * 2.321928094887362)) {
+    return false;
+  }
+  if (m != NTL::power(NTL::ZZ(5), e)) return false;
+  k = e;
+  return true;
+}
+
+// a := x^(1/2^j) when that is a binary number (x > 0); false otherwise.
+bool ExactRoot(NTL::RR& a, const NTL::RR& x, long j) {
+  NTL::RRPush keep;
+  a = x;
+  for (long i = 0; i < j; ++i) {
+    NTL::RR::SetPrecision(NTL::NumBits(a.mantissa()) + 2);
+    NTL::RR s, back;
+    NTL::SqrRoot(s, a);
+    NTL::RR::SetPrecision(2 * NTL::NumBits(s.mantissa()) + 2);
+    NTL::sqr(back, s);
+    if (!(back == a)) return false;
+    a = s;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Exp(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_exp, x); }
 bool Log(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_log, x); }
-bool Log10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Log10Ball, x); }
-bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Exp10Ball, x); }
-bool Ln10(NTL::RR& r) {
-  return RoundedArb(r, [](arb_t y, slong prec) { arb_const_log10(y, prec); });
+bool Log10(NTL::RR& r, const NTL::RR& x) {
+  long k;
+  if (IsPowerOfTen(k, x)) {
+    NTL::conv(r, k);
+    return true;
+  }
+  return RoundedUnary(r, Log10Ball, x);
 }
-bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) { return RoundedBinary(r, arb_pow, x, y); }
+bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Exp10Ball, x); }
+// Filled at 64 more bits than asked, so that the 10^x which follows (at up to
+// 27 + 16 bits more for its argument) finds it in Arb's cache.
+bool Ln10(NTL::RR& r) {
+  return RoundedArb(r, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); });
+}
+// Integer and half-integer exponents are multiplied out by Arb (exactly,
+// while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary
+// number only when x is a 2^j-th power a^(2^j); it is then a^n.
+bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
+  const long j = -y.exponent();
+  if (j >= 2 && NTL::sign(x) > 0 && j < NTL_BITS_PER_LONG) {
+    NTL::RR a, n;
+    if (ExactRoot(a, x, j)) {
+      {
+        NTL::RRPush keep;
+        NTL::RR::SetPrecision(NTL::NumBits(y.mantissa()));
+        NTL::MakeRR(n, y.mantissa(), 0);  // y * 2^j
+      }
+      return RoundedBinary(r, arb_pow, a, n);
+    }
+  }
+  return RoundedBinary(r, arb_pow, x, y);
+}
 
 bool Sin(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sin, x); }
 bool Cos(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_cos, x); }

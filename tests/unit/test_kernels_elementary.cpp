@@ -100,7 +100,7 @@ int MpfrExp10(mpfr_ptr y, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_exp10(y, 
 const Unary kUnary[] = {
     {"exp", arq::Exp, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
     {"log", arq::Log, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
-    {"log10", arq::Log10, mpfr_log10, 1e-9, 1e9, {0.001, 7, 1e300}},
+    {"log10", arq::Log10, mpfr_log10, 1e-9, 1e9, {0.001, 7, 10, 1000, 1e22, 1e100, 1e300}},
     {"exp10", arq::Exp10, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}},
     {"sin", arq::Sin, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
     {"cos", arq::Cos, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
@@ -190,7 +190,10 @@ TEST(ElementaryKernels, PowAndAtan2MatchMpfrAtTheSameBits) {
     RR::SetPrecision(p);
     std::vector<std::pair<RR, RR>> powArgs = {
         {Exact(-3), Exact(7)}, {Exact(-1.5), Exact(-4)}, {Exact(0.75), Exact(2000000)},
-        {Exact(1.0000001), Exact(1e6)}, {Exact(10), Exact(-0.5)}, {Exact(7), Exact(1e-30)}};
+        {Exact(1.0000001), Exact(1e6)}, {Exact(10), Exact(-0.5)}, {Exact(7), Exact(1e-30)},
+        // fractional binary exponents: exact for 2^j-th powers, irrational otherwise
+        {Exact(16), Exact(0.25)}, {Exact(81), Exact(-0.75)}, {Exact(0x1p-40), Exact(0.125)},
+        {Exact(3), Exact(0.25)}, {Exact(6561), Exact(0.0625)}, {Exact(6562), Exact(0.0625)}};
     std::vector<std::pair<RR, RR>> atan2Args = {
         {Exact(1), Exact(-1)}, {Exact(-1), Exact(-1)}, {Exact(-1e-300), Exact(-1)},
         {Exact(1e300), Exact(1e-300)}, {Exact(-2), Exact(3)}};
@@ -224,6 +227,8 @@ TEST(ElementaryKernels, ExactResultsAreExact) {
       {"pow(2, 10)", [] { RR r; arq::Pow(r, Exact(2), Exact(10)); return r; }, 1024},
       {"pow(-2, 3)", [] { RR r; arq::Pow(r, Exact(-2), Exact(3)); return r; }, -8},
       {"pow(4, 0.5)", [] { RR r; arq::Pow(r, Exact(4), Exact(0.5)); return r; }, 2},
+      {"pow(16, -0.75)", [] { RR r; arq::Pow(r, Exact(16), Exact(-0.75)); return r; }, 0.125},
+      {"log10 1e22", [] { RR r; arq::Log10(r, Exact(1e22)); return r; }, 22},
       {"acosh 1", [] { RR r; arq::ArcCosh(r, Exact(1)); return r; }, 0},
   };
   for (long p : kPrecisions) {
