@@ -2,20 +2,11 @@
 
 #include <gmp.h>
 
-#include <NTL/ZZ_limbs.h>
+#include "numtext/zz_mpz.h"
 
 namespace arq {
 
 namespace {
-
-static_assert(sizeof(NTL::ZZ_limb_t) == sizeof(mp_limb_t), "NTL's limbs are GMP's limbs");
-
-// A read-only GMP view of an NTL integer's limbs (no copy).
-void ViewAsMpz(mpz_t view, const NTL::ZZ& z) {
-  const mp_size_t n = z.size();
-  mpz_roinit_n(view, reinterpret_cast<const mp_limb_t*>(NTL::ZZ_limbs_get(z)),
-               NTL::sign(z) < 0 ? -n : n);
-}
 
 // r := m * 2^e, after the range test; m is any GMP integer.
 bool FromMpzScaled(NTL::RR& r, const mpz_t m, long e) {
@@ -26,9 +17,7 @@ bool FromMpzScaled(NTL::RR& r, const mpz_t m, long e) {
   const long bits = static_cast<long>(mpz_sizeinbase(m, 2));
   if (e <= -RRExponentBound || e + bits >= RRExponentBound) return false;
   NTL::ZZ z;
-  NTL::ZZ_limbs_set(z, reinterpret_cast<const NTL::ZZ_limb_t*>(m->_mp_d),
-                    static_cast<long>(mpz_size(m)));
-  if (mpz_sgn(m) < 0) NTL::negate(z, z);
+  SetFromMpz(z, m);
   // Exact: the mantissa has no more bits than asked for, so MakeRRPrec only
   // strips trailing zero bits.
   NTL::MakeRRPrec(r, z, e, bits);
