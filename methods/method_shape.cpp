@@ -10,11 +10,13 @@ namespace arq {
 
 namespace {
 
-HostString Finish(ErrorOrNull error, const RR& r) {
+enum class Keep { kStore, kShowOnly };
+
+HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
   if (error != nullptr) {
     SetText(error);
   } else {
-    LastValue = r;
+    if (keep == Keep::kStore) LastValue = r;
     WriteDecimal(TextBuffer, r);
   }
   return DeliverText();
@@ -36,6 +38,17 @@ bool Refused() {
 }
 
 }  // namespace
+
+HostString ValueMethod(Body0 body) {
+  RR r;
+  return Finish(body(r), r);
+}
+
+HostString ShownValueMethod(HostString xs, Body1 body) {
+  RR x, r;
+  ErrorOrNull error = ReadArgument(x, xs) ? body(r, x) : ErrBadEntry;
+  return Finish(error, r, Keep::kShowOnly);
+}
 
 HostString ValueMethod(HostString xs, Body1 body) {
   RR x, r;

@@ -16,6 +16,7 @@ using NTL::RR;
 using NTL::ZZ;
 
 using ErrorOrNull = const char*;
+using Body0 = ErrorOrNull (*)(RR& r);
 using Body1 = ErrorOrNull (*)(RR& r, const RR& x);
 using Body2 = ErrorOrNull (*)(RR& r, const RR& x, const RR& y);
 using IntegerBody1 = ErrorOrNull (*)(ZZ& z, const RR& x);
@@ -23,10 +24,16 @@ using IntegerBody2 = ErrorOrNull (*)(ZZ& z, const RR& x, const RR& y);
 using Decision1 = bool (*)(const RR& x);
 using Decision2 = bool (*)(const RR& x, const RR& y);
 
-// Decimal results. Two-argument forms read `first` before `second` and skip
+// Decimal results. The form without arguments computes a value from the
+// settings alone (pi). Two-argument forms read `first` before `second` and skip
 // `second` once `first` is refused; the body gets them in reading order.
+HostString ValueMethod(Body0 body);
 HostString ValueMethod(HostString x, Body1 body);
 HostString ValueMethod(HostString first, HostString second, Body2 body);
+
+// A decimal result that is shown but not stored: LastValue keeps what it held
+// (a parse shows how a text reads without making it the last value).
+HostString ShownValueMethod(HostString x, Body1 body);
 
 // Integer results, written with every digit; LastValue becomes the integer.
 // A text that would not fit the TextBuffer answers ErrOverflow.

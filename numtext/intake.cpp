@@ -8,8 +8,7 @@
 #include <gmp.h>
 
 #include "host/host_link.h"
-#include "numtext/errors.h"
-#include "numtext/writers.h"
+#include "methods/method_shape.h"
 #include "numtext/zz_mpz.h"
 #include "settings/state.h"
 
@@ -166,13 +165,10 @@ bool ReadArgument(NTL::RR& target, HostString s) {
 }
 
 HostString Arqparse(HostString xRStr) {
-  NTL::RR x;
-  if (ReadArgument(x, xRStr)) {
-    WriteDecimal(TextBuffer, x);
-  } else {
-    SetText(ErrBadEntry);
-  }
-  return DeliverText();
+  return ShownValueMethod(xRStr, [](NTL::RR& r, const NTL::RR& x) -> ErrorOrNull {
+    r = x;
+    return nullptr;
+  });
 }
 
 }  // namespace arq
