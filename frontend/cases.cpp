@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "frontend/script.h"
+#include "numtext/text_limits.h"
 
 namespace arqscript {
 
@@ -105,7 +106,7 @@ bool IsDecimalNumber(const std::string& t) {
     long exponent = 0;
     while (i < n && t[i] >= '0' && t[i] <= '9') {
       exponent = exponent * 10 + (t[i++] - '0');
-      if (exponent >= 67108864) return false;  // keeps NTL's conversion far from its exponent bound
+      if (exponent >= arq::ExponentTextBound) return false;  // as the plug-in's intake
     }
     if (i == start) return false;
   }

@@ -9,16 +9,13 @@
 
 #include "host/host_link.h"
 #include "methods/method_shape.h"
+#include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
-
-// Exponents at or above this (2^26) are refused: they keep the power of ten
-// NTL forms on the way far inside the RR exponent range.
-constexpr long kExponentBound = 67108864;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -88,7 +85,7 @@ bool IsNumberText(const char* text, const char** number) {
     long value = 0;
     for (; IsDigit(*p); ++p) {
       value = value * 10 + (*p - '0');
-      if (value >= kExponentBound) return false;
+      if (value >= ExponentTextBound) return false;
     }
     exponentPart = true;
   }

@@ -8,12 +8,16 @@
 #include <arb.h>
 #include <gmp.h>
 
+#include "host/host_link.h"
+#include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 
 using NTL::RR;
 using NTL::ZZ;
 
 namespace arq {
+
+static_assert(LongestDecimalText < kTextBufferSize, "every decimal result fits the TextBuffer with its NUL");
 
 namespace {
 
