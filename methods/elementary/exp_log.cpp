@@ -83,7 +83,7 @@ bool SmallBasePowerFits(const RR& x, const RR& y) {
   RR e;
   NTL::abs(e, x);
   RR::SetPrecision(64);
-  NTL::log(e, e);
+  Log(e, e);
   NTL::mul(e, e, y);
   NTL::mul(e, e, kLog2OfE);
   return !(NTL::abs(e) > kMagnitudeLimit);
