@@ -181,9 +181,18 @@ class Bench:
         return t1 * (self.size(label, digits) / s1) ** k
 
     def predict_call(self, runner, label, digits):
-        """Predicted time of the process's first call and of one more call."""
+        """Predicted time of the process's first call and of one more call;
+        the first calls come from the fresh-process runs where there are
+        such, else from the untimed first call of each measuring process."""
         base = runner.split("/")[0]
-        return max(self.predict(base + "/first", label, digits), self.predict(base, label, digits))
+        first = self.predict(base + "/first", label, digits)
+        if base not in FIRST:
+            pts = sorted((d, v["warm-up"]) for (r, m, d), v in self.results.items()
+                         if r == base and m == label and v.get("warm-up") and d < digits)
+            if pts:
+                d1, t1 = pts[-1]
+                first = t1 * (self.size(label, digits) / self.size(label, d1)) ** 2
+        return max(first, self.predict(base, label, digits))
 
     def decide(self, runner, label, digits):
         """None to run, else the note shown instead of a time."""
@@ -208,14 +217,17 @@ class Bench:
         return None
 
     def timeout_for(self, labels, digits, runner):
-        """Time-out of one measuring process: generous beside the predicted
-        time, so it only ends a case far slower than its trend; the
-        plug-in's is fixed (--timeout), the peers' bounded by their budget."""
-        worst = sum(self.predict_call(runner, m, digits) for m in labels)
+        """Time-out of one measuring process. The plug-in's is fixed
+        (--timeout). A peer's follows its budget: a first call that outlasts
+        the budget is over it, and a measuring process makes one untimed call
+        and then calls for the minimum time."""
         if runner.startswith("arq"):
             return self.args.timeout
         budget = self.args.bc_budget if runner == "bc" else self.args.budget
-        return min(max(2 * budget, 5 * worst), 4 * budget) + 20 * self.args.min_time
+        if runner.endswith("/first"):
+            return budget + 10
+        worst = sum(self.predict_call(runner, m, digits) for m in labels)
+        return max(2 * budget, 3 * worst) + 20 * self.args.min_time
 
     # -------------------------------------------------------------- running
     def run_all(self):
@@ -246,7 +258,15 @@ class Bench:
                         for m in group:
                             if self.results[(runner, m, digits)].get("note", "").startswith("failed"):
                                 self.run_runner(runner, [m], digits)
+            self.save_partial(digits)
         self.loads.append(os.getloadavg())
+
+    def save_partial(self, digits):
+        """Every figure so far, after each precision, so an interrupted run
+        keeps what it measured."""
+        path = os.path.join(self.args.out, "partial.json")
+        self.write_json(path)
+        print("   (%s; figures so far in %s)" % (time.strftime("%H:%M:%S"), path), file=sys.stderr, flush=True)
 
     def run_runner(self, runner, labels, digits):
         if runner == "arq":
@@ -754,7 +774,7 @@ def main():
     args.digits = [int(d) for d in args.digits.split(",")] if args.digits else ([16, 100] if q else [16, 100, 1000, 10000, 30000])
     args.digits.sort()
     args.methods = args.methods.split(",") if args.methods else None
-    args.min_time = args.min_time if args.min_time is not None else (0.01 if q else 0.3)
+    args.min_time = args.min_time if args.min_time is not None else (0.01 if q else 0.2)
     args.budget = args.budget if args.budget is not None else (2.0 if q else 60.0)
     args.bc_budget = args.bc_budget if args.bc_budget is not None else (1.0 if q else 10.0)
     args.timeout = args.timeout if args.timeout is not None else (120.0 if q else 600.0)
