@@ -261,6 +261,17 @@ class Bench:
             self.save_partial(digits)
         self.loads.append(os.getloadavg())
 
+    def load(self, path):
+        """The figures of an earlier run (compare.json or partial.json)."""
+        with open(path) as f:
+            data = json.load(f)
+        for row in data["results"]:
+            key = (row.pop("runner"), row.pop("case"), row.pop("digits"))
+            row.pop("result", None)  # clipped: not for the check of the digits
+            self.results[key] = row
+        self.loads = [tuple(l) for l in data.get("loads", [])] or self.loads
+        self.versions.update(data.get("versions", {}))
+
     def save_partial(self, digits):
         """Every figure so far, after each precision, so an interrupted run
         keeps what it measured."""
@@ -769,6 +780,8 @@ def main():
     ap.add_argument("--budget", type=float, help="largest predicted call time for MPFR, Arb and mpmath (s)")
     ap.add_argument("--bc-budget", type=float, help="largest predicted call time for bc (s)")
     ap.add_argument("--timeout", type=float, help="time-out of one plug-in process (s)")
+    ap.add_argument("--report", metavar="JSON",
+                    help="print the table of an earlier run's compare.json or partial.json, measuring nothing")
     args = ap.parse_args()
     q = args.quick
     args.digits = [int(d) for d in args.digits.split(",")] if args.digits else ([16, 100] if q else [16, 100, 1000, 10000, 30000])
@@ -787,6 +800,10 @@ def main():
     b = Bench(args)
     try:
         b.setup()
+        if args.report:
+            b.load(args.report)
+            sys.stdout.write(b.table_text())
+            return
         b.run_all()
         text = b.table_text()
         sys.stdout.write(text)
