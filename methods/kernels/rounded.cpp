@@ -12,6 +12,25 @@ constexpr slong kGuardBits = 30;
 // tie) gets that far, and its midpoint then rounds to the right value.
 constexpr int kMaxRounds = 5;
 
+// True when both ends of the ball round to the same p-bit value, so every
+// point between them does. Arb's own test (MPFR's round_p on the midpoint)
+// never succeeds when the midpoint has fewer bits than p, as an exact 1 has
+// (gamma or erfc of a tiny argument); the ends, taken outwards at p + 64
+// bits, decide it.
+bool EndsRoundAlike(const arb_t y, slong p) {
+  arf_t lo, hi;
+  arf_init(lo);
+  arf_init(hi);
+  arb_get_lbound_arf(lo, y, p + 64);
+  arb_get_ubound_arf(hi, y, p + 64);
+  arf_set_round(lo, lo, p, ARF_RND_NEAR);
+  arf_set_round(hi, hi, p, ARF_RND_NEAR);
+  const bool alike = arf_equal(lo, hi);
+  arf_clear(lo);
+  arf_clear(hi);
+  return alike;
+}
+
 }  // namespace
 
 bool RoundedArb(NTL::RR& r, const ArbEvaluation& evaluate) {
@@ -24,7 +43,7 @@ bool RoundedArb(NTL::RR& r, const ArbEvaluation& evaluate) {
   for (int round = 1;; ++round, prec *= 2) {
     evaluate(y, prec);
     if (!arb_is_finite(y) || arb_is_exact(y) || round == kMaxRounds ||
-        arb_can_round_arf(y, p, ARF_RND_NEAR)) {
+        arb_can_round_arf(y, p, ARF_RND_NEAR) || EndsRoundAlike(y, p)) {
       break;
     }
   }
