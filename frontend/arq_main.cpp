@@ -96,7 +96,9 @@ volatile sig_atomic_t gInterrupted = 0;    // Ctrl-C at the prompt
 volatile sig_atomic_t gCallInterrupts = 0; // Ctrl-C presses during the running statement
 volatile sig_atomic_t gSeconds = 0;        // seconds the running statement has taken
 volatile sig_atomic_t gWorkingShown = 0;   // the working line is on the terminal
-bool gShowWorking = false;
+#ifndef _WIN32
+bool gShowWorking = false;                 // the prompt runs on a terminal
+#endif
 
 void WriteRaw(const char* text) {
 #ifdef _WIN32
