@@ -44,6 +44,13 @@ HostString ValueMethod(Body0 body) {
   return Finish(body(r), r);
 }
 
+HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body) {
+  ZZ n;
+  RR r;
+  ErrorOrNull error = ReadIntegerArgument(n, integerText) ? body(r, n, count) : ErrBadEntry;
+  return Finish(error, r);
+}
+
 HostString ShownValueMethod(HostString xs, Body1 body) {
   RR x, r;
   ErrorOrNull error = ReadArgument(x, xs) ? body(r, x) : ErrBadEntry;

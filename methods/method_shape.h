@@ -5,6 +5,8 @@
 #ifndef ARQ_METHODS_METHOD_SHAPE_H
 #define ARQ_METHODS_METHOD_SHAPE_H
 
+#include <stdint.h>
+
 #include <NTL/RR.h>
 #include <NTL/ZZ.h>
 
@@ -21,6 +23,7 @@ using Body1 = ErrorOrNull (*)(RR& r, const RR& x);
 using Body2 = ErrorOrNull (*)(RR& r, const RR& x, const RR& y);
 using IntegerBody1 = ErrorOrNull (*)(ZZ& z, const RR& x);
 using IntegerBody2 = ErrorOrNull (*)(ZZ& z, const RR& x, const RR& y);
+using IntegerArgumentBody = ErrorOrNull (*)(RR& r, const ZZ& n, int32_t count);
 using Decision1 = bool (*)(const RR& x);
 using Decision2 = bool (*)(const RR& x, const RR& y);
 
@@ -30,6 +33,10 @@ using Decision2 = bool (*)(const RR& x, const RR& y);
 HostString ValueMethod(Body0 body);
 HostString ValueMethod(HostString x, Body1 body);
 HostString ValueMethod(HostString first, HostString second, Body2 body);
+
+// A decimal result from an integer argument and a machine Integer (the prime
+// test, whose 1 or 0 is written and stored like any value).
+HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body);
 
 // A decimal result that is shown but not stored: LastValue keeps what it held
 // (a parse shows how a text reads without making it the last value).

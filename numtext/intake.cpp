@@ -9,6 +9,7 @@
 
 #include "host/host_link.h"
 #include "methods/method_shape.h"
+#include "numtext/magnitude.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 #include "settings/state.h"
@@ -59,6 +60,23 @@ void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* be
   mpz_set_str(m, digits.c_str(), 10);
   SetFromMpz(z, m);
   mpz_clear(m);
+}
+
+// The floor of "last" is held to the bound of a text argument: at most
+// kTextBufferSize - 1 digits (one fewer after a minus sign). LastValue can
+// reach 10^80000000, whose prime test would take hours.
+bool FloorOfLastFits(NTL::ZZ& n) {
+  constexpr long kTextChars = static_cast<long>(kTextBufferSize) - 1;
+  // 2^kSureBits < 10^(kTextChars - 1) and 2^(kNeverBits - 1) > 10^kTextChars.
+  constexpr long kSureBits = 106295;
+  constexpr long kNeverBits = 106300;
+  if (BinaryMagnitude(LastValue) >= kNeverBits) return false;  // |floor| >= |LastValue|
+  NTL::conv(n, LastValue);
+  const long bits = NTL::NumBits(n);
+  if (bits <= kSureBits) return true;
+  if (bits >= kNeverBits) return false;
+  const NTL::ZZ limit = NTL::power(NTL::ZZ(10), NTL::sign(n) < 0 ? kTextChars - 1 : kTextChars);
+  return NTL::abs(n) < limit;
 }
 
 }  // namespace
@@ -154,6 +172,21 @@ void ReadNumberText(NTL::RR& target, const char* text) {
     }
   }
   NTL::conv(target, v);
+}
+
+bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
+  if (!CopyArgument(s)) return false;
+  if (strcmp(TextBuffer, Keyword) == 0) return FloorOfLastFits(target);
+  const char* p = TextBuffer;
+  while (IsBlank(*p)) ++p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* end = p;
+  while (IsDigit(*end)) ++end;
+  if (end == p) return false;
+  ReadDigitRun(target, p, end, end, end);
+  if (negative) NTL::negate(target, target);
+  return true;
 }
 
 bool ReadArgument(NTL::RR& target, HostString s) {

@@ -3,6 +3,7 @@
 #define ARQ_NUMTEXT_INTAKE_H
 
 #include <NTL/RR.h>
+#include <NTL/ZZ.h>
 
 #include "host/plugin_abi.h"
 
@@ -22,6 +23,12 @@ void ReadNumberText(NTL::RR& target, const char* text);
 // exact copy of LastValue for "last") and the TextBuffer the argument text;
 // on failure the target is unchanged and the TextBuffer is empty.
 bool ReadArgument(NTL::RR& target, HostString s);
+
+// Reads an integer argument (the prime test's). "last" is the floor of
+// LastValue, refused when it has more digits than a text argument can carry;
+// otherwise blanks, an optional minus sign and at least one digit, whatever
+// follows the digits ignored.
+bool ReadIntegerArgument(NTL::ZZ& target, HostString s);
 
 HostString Arqparse(HostString xRStr);
 

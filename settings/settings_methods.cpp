@@ -1,8 +1,7 @@
 // The settings, pi and random methods: they read or change PluginState and
 // the generator and cannot fail.
-#include "host/host_link.h"
 #include "methods/handlers.h"
-#include "numtext/writers.h"
+#include "methods/method_shape.h"
 #include "settings/random.h"
 #include "settings/state.h"
 
@@ -17,10 +16,10 @@ void Arqreseed(int32_t seed) { SeedRandom(seed); }
 double Arqrnd() { return NextRandom(); }
 
 HostString Arqpi() {
-  NTL::RR r = ValidPi();
-  WriteDecimal(TextBuffer, r);
-  LastValue = r;
-  return DeliverText();
+  return ValueMethod([](RR& r) -> ErrorOrNull {
+    r = ValidPi();
+    return nullptr;
+  });
 }
 
 }  // namespace arq
