@@ -26,9 +26,8 @@ extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
   // There is no stop call: the numerical libraries' caches are freed when
   // the host unloads the library (an atexit handler registered from a
   // shared library or DLL runs when that library is unloaded).
-  static bool cachesReleasedOnUnload = false;
-  if (!cachesReleasedOnUnload) {
+  if (!arq::PluginState::UnloadHookRegistered) {
     atexit(arq::ReleaseKernelCaches);
-    cachesReleasedOnUnload = true;
+    arq::PluginState::UnloadHookRegistered = true;
   }
 }

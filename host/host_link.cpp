@@ -2,14 +2,12 @@
 
 #include <string.h>
 
-namespace arq {
+#include "settings/state.h"
 
-char TextBuffer[kTextBufferSize] = "0";
+namespace arq {
 
 namespace {
 
-ArqResolver gResolver = nullptr;
-void* gEntrySlot[kHostEntryCount] = {nullptr, nullptr, nullptr};
 const char* const kEntryName[kHostEntryCount] = {
     "PluginRegisterMethod", "REALBuildString", "RuntimeMsgBox"};
 const char kEmptyText[1] = "";
@@ -26,15 +24,16 @@ HostString BuildString(const char* text, size_t n) {
 
 }  // namespace
 
-void KeepResolver(ArqResolver resolver) { gResolver = resolver; }
+void KeepResolver(ArqResolver resolver) { PluginState::Resolver = resolver; }
 
 void* AskResolver(const char* name) {
-  return gResolver == nullptr ? nullptr : gResolver(name);
+  return PluginState::Resolver == nullptr ? nullptr : PluginState::Resolver(name);
 }
 
 void* FetchHostEntry(HostEntry entry) {
-  if (gEntrySlot[entry] == nullptr) gEntrySlot[entry] = AskResolver(kEntryName[entry]);
-  return gEntrySlot[entry];
+  void*& slot = PluginState::HostEntrySlot[entry];
+  if (slot == nullptr) slot = AskResolver(kEntryName[entry]);
+  return slot;
 }
 
 int32_t HostStringLength(HostString s) {
@@ -49,20 +48,23 @@ const char* HostStringText(HostString s) {
 bool CopyArgument(HostString s) {
   int32_t n = HostStringLength(s);
   if (n < 0 || static_cast<size_t>(n) >= kTextBufferSize) {
-    TextBuffer[0] = '\0';
+    PluginState::TextBuffer[0] = '\0';
     return false;
   }
-  memcpy(TextBuffer, HostStringText(s), static_cast<size_t>(n));
-  TextBuffer[n] = '\0';
+  memcpy(PluginState::TextBuffer, HostStringText(s), static_cast<size_t>(n));
+  PluginState::TextBuffer[n] = '\0';
   return true;
 }
 
 void SetText(const char* text) {
   size_t n = strlen(text);
-  memcpy(TextBuffer, text, n + 1);
+  memcpy(PluginState::TextBuffer, text, n + 1);
 }
 
-HostString DeliverText() { return BuildString(TextBuffer, strlen(TextBuffer)); }
+HostString DeliverText() {
+  const char* text = PluginState::TextBuffer;
+  return BuildString(text, strlen(text));
+}
 
 void ShowErrorBox(const char* text) {
   HostString s = BuildString(text, strlen(text));

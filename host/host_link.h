@@ -9,10 +9,9 @@
 
 namespace arq {
 
-// One NUL-terminated text of at most 31999 characters: every argument text
-// comes in and every result text goes out through it.
+// The TextBuffer's size (settings/state.h): one NUL-terminated text of at
+// most 31999 characters.
 constexpr size_t kTextBufferSize = 32000;
-extern char TextBuffer[kTextBufferSize];
 
 // Host entry points used more than once; each is asked of the resolver on
 // first use and kept once the resolver has answered it.

@@ -16,18 +16,20 @@ HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
   if (error != nullptr) {
     SetText(error);
   } else {
-    if (keep == Keep::kStore) LastValue = r;
-    WriteDecimal(TextBuffer, r);
+    if (keep == Keep::kStore) PluginState::LastValue = r;
+    WriteDecimal(PluginState::TextBuffer, r);
   }
   return DeliverText();
 }
 
 HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
-  if (error == nullptr && !WriteInteger(TextBuffer, kTextBufferSize, z)) error = ErrOverflow;
+  if (error == nullptr && !WriteInteger(PluginState::TextBuffer, kTextBufferSize, z)) {
+    error = ErrOverflow;
+  }
   if (error != nullptr) {
     SetText(error);
   } else {
-    NTL::conv(LastValue, z);
+    NTL::conv(PluginState::LastValue, z);
   }
   return DeliverText();
 }

@@ -23,13 +23,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Reads the number in the TextBuffer into target; false when it is not one.
 bool ReadBufferedNumber(NTL::RR& target) {
-  if (strcmp(TextBuffer, Keyword) == 0) {
-    target = LastValue;
+  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) {
+    target = PluginState::LastValue;
     return true;
   }
   const char* number = nullptr;
-  if (!IsNumberText(TextBuffer, &number)) {
-    TextBuffer[0] = '\0';
+  if (!IsNumberText(PluginState::TextBuffer, &number)) {
+    PluginState::TextBuffer[0] = '\0';
     return false;
   }
   ReadNumberText(target, number);
@@ -70,8 +70,8 @@ bool FloorOfLastFits(NTL::ZZ& n) {
   // 2^kSureBits < 10^(kTextChars - 1) and 2^(kNeverBits - 1) > 10^kTextChars.
   constexpr long kSureBits = 106295;
   constexpr long kNeverBits = 106300;
-  if (BinaryMagnitude(LastValue) >= kNeverBits) return false;  // |floor| >= |LastValue|
-  NTL::conv(n, LastValue);
+  if (BinaryMagnitude(PluginState::LastValue) >= kNeverBits) return false;  // |floor| >= |LastValue|
+  NTL::conv(n, PluginState::LastValue);
   const long bits = NTL::NumBits(n);
   if (bits <= kSureBits) return true;
   if (bits >= kNeverBits) return false;
@@ -176,8 +176,8 @@ void ReadNumberText(NTL::RR& target, const char* text) {
 
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
   if (!CopyArgument(s)) return false;
-  if (strcmp(TextBuffer, Keyword) == 0) return FloorOfLastFits(target);
-  const char* p = TextBuffer;
+  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return FloorOfLastFits(target);
+  const char* p = PluginState::TextBuffer;
   while (IsBlank(*p)) ++p;
   const bool negative = *p == '-';
   if (negative) ++p;

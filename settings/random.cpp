@@ -3,15 +3,9 @@
 #include <math.h>
 #include <time.h>
 
+#include "settings/state.h"
+
 namespace arq {
-
-namespace {
-
-uint64_t gLag[55];
-int gLagPos = 23;     // i: the word added in by the next step
-int gUpdatePos = 54;  // j: the word replaced by the next step
-
-}  // namespace
 
 void SeedRandom(int32_t seed) {
   if (seed == 0) seed = static_cast<int32_t>(static_cast<uint32_t>(time(nullptr)));
@@ -25,19 +19,22 @@ void SeedRandom(int32_t seed) {
     half[p] = static_cast<uint16_t>(s >> 16);
   }
   for (int k = 0; k < 55; ++k) {
-    gLag[k] = (static_cast<uint64_t>(half[4 * k + 1]) << 48) |
+    PluginState::RandomLag[k] = (static_cast<uint64_t>(half[4 * k + 1]) << 48) |
               (static_cast<uint64_t>(half[4 * k]) << 32) |
               (static_cast<uint64_t>(half[4 * k + 3]) << 16) |
               static_cast<uint64_t>(half[4 * k + 2]);
   }
-  gLagPos = 23;
-  gUpdatePos = 54;
+  PluginState::RandomLagPos = 23;
+  PluginState::RandomUpdatePos = 54;
 }
 
 uint64_t NextRandomWord() {
-  uint64_t word = gLag[gUpdatePos] += gLag[gLagPos];
-  gLagPos = gLagPos == 0 ? 54 : gLagPos - 1;
-  gUpdatePos = gUpdatePos == 0 ? 54 : gUpdatePos - 1;
+  using PluginState::RandomLag;
+  int& i = PluginState::RandomLagPos;
+  int& j = PluginState::RandomUpdatePos;
+  uint64_t word = RandomLag[j] += RandomLag[i];
+  i = i == 0 ? 54 : i - 1;
+  j = j == 0 ? 54 : j - 1;
   return word;
 }
 

@@ -7,11 +7,11 @@
 
 namespace arq {
 
-void ArqsetRadianMode() { AngleInRadians = true; }
-void ArqsetDegreeMode() { AngleInRadians = false; }
+void ArqsetRadianMode() { PluginState::AngleInRadians = true; }
+void ArqsetDegreeMode() { PluginState::AngleInRadians = false; }
 void ArqsetPrecision(int32_t userPrec) { ApplyPrecisionRequest(userPrec); }
-int32_t ArqgetPrecision() { return UserPrecision; }
-bool ArqisItRadianMode() { return AngleInRadians; }
+int32_t ArqgetPrecision() { return PluginState::UserPrecision; }
+bool ArqisItRadianMode() { return PluginState::AngleInRadians; }
 void Arqreseed(int32_t seed) { SeedRandom(seed); }
 double Arqrnd() { return NextRandom(); }
 

@@ -2,26 +2,38 @@
 
 #include "host/host_link.h"
 #include "methods/kernels/kernels.h"
+#include "numtext/text_limits.h"
 
 namespace arq {
 
+namespace PluginState {
+
 bool AngleInRadians = true;
-bool PiCacheValid = false;
 int32_t UserPrecision = 16;
 NTL::RR LastValue;
 NTL::RR PiCache;
+bool PiCacheValid = false;
 const char* Keyword = "last";
+char TextBuffer[kTextBufferSize] = "0";
+ArqResolver Resolver = nullptr;
+void* HostEntrySlot[kHostEntryCount] = {};
+uint64_t RandomLag[55];
+int RandomLagPos = 23;
+int RandomUpdatePos = 54;
+bool UnloadHookRegistered = false;
+
+}  // namespace PluginState
 
 void ResetPluginState() {
-  UserPrecision = 16;
+  PluginState::UserPrecision = 16;
   NTL::RR::SetPrecision(16 * 5);
   NTL::RR::SetOutputPrecision(16);
-  NTL::conv(PiCache, 0.0);
-  NTL::conv(LastValue, 0.0);
+  NTL::conv(PluginState::PiCache, 0.0);
+  NTL::conv(PluginState::LastValue, 0.0);
   SetText("0");
-  PiCacheValid = false;
-  AngleInRadians = true;
-  Keyword = "last";
+  PluginState::PiCacheValid = false;
+  PluginState::AngleInRadians = true;
+  PluginState::Keyword = "last";
 }
 
 void ApplyPrecisionRequest(int32_t userPrec) {
@@ -29,22 +41,22 @@ void ApplyPrecisionRequest(int32_t userPrec) {
   // any magnitude above the maximum.
   int64_t n = userPrec < 0 ? -static_cast<int64_t>(userPrec) : userPrec;
   if (n == 0) n = 16;
-  if (n > 30000) n = 30000;
+  if (n > MaxDigits) n = MaxDigits;
   NTL::RR::SetPrecision(static_cast<long>(5 * n));
   NTL::RR::SetOutputPrecision(static_cast<long>(n));
-  UserPrecision = static_cast<int32_t>(n);
-  PiCacheValid = false;
+  PluginState::UserPrecision = static_cast<int32_t>(n);
+  PluginState::PiCacheValid = false;
   // The libraries keep constants and Bernoulli numbers per precision (about
   // 55 MB for gamma at 30000 digits): those of the old one go.
   ReleaseKernelCaches();
 }
 
 const NTL::RR& ValidPi() {
-  if (!PiCacheValid) {
-    Pi(PiCache);
-    PiCacheValid = true;
+  if (!PluginState::PiCacheValid) {
+    Pi(PluginState::PiCache);
+    PluginState::PiCacheValid = true;
   }
-  return PiCache;
+  return PluginState::PiCache;
 }
 
 }  // namespace arq

@@ -1,4 +1,13 @@
-// PluginState: the process-wide settings and values every method shares.
+// ==========================================================================
+// PROCESS-WIDE STATE. Every variable the plug-in keeps from one call to the
+// next is declared here, in PluginState, and written only where its line
+// says. Code names them as PluginState::Name, so that a write to shared
+// state never reads like a local. Besides these, NTL's working and output
+// precision are process-wide (set by ResetPluginState and
+// ApplyPrecisionRequest; raised for the length of one routine with
+// NTL::RRPush), and the numerical libraries keep caches of their own
+// (freed by ReleaseKernelCaches).
+// ==========================================================================
 #ifndef ARQ_SETTINGS_STATE_H
 #define ARQ_SETTINGS_STATE_H
 
@@ -6,21 +15,48 @@
 
 #include <NTL/RR.h>
 
+#include "host/host_link.h"
+#include "host/plugin_abi.h"
+
 namespace arq {
 
-extern bool AngleInRadians;     // true: radians; false: degrees
-extern bool PiCacheValid;       // PiCache holds pi at the working precision
-extern int32_t UserPrecision;   // significant decimal digits, 1 to 30000
-extern NTL::RR LastValue;       // result of the last successful value method
-extern NTL::RR PiCache;
-extern const char* Keyword;     // the argument text that names LastValue
+namespace PluginState {
 
-// Gives every field its start value: 16 digits (80 bits), radians,
-// LastValue 0, PiCache invalid, TextBuffer "0", keyword "last".
+// Settings and values; ResetPluginState gives each its start value.
+extern bool AngleInRadians;    // ArqsetRadianMode, ArqsetDegreeMode
+extern int32_t UserPrecision;  // ApplyPrecisionRequest: 1 to MaxDigits
+extern NTL::RR LastValue;      // the handler shape, when a value method succeeds
+extern NTL::RR PiCache;        // ValidPi
+extern bool PiCacheValid;      // set by ValidPi, cleared by ApplyPrecisionRequest
+extern const char* Keyword;    // the argument text that names LastValue: "last"
+
+// The one text every argument comes in and every result goes out through:
+// written by CopyArgument and SetText, and by the writers through the shape.
+extern char TextBuffer[kTextBufferSize];
+
+// The host's entry-point resolver (KeepResolver, from REALPluginMain) and
+// the entry points asked of it, each kept once answered (FetchHostEntry).
+extern ArqResolver Resolver;
+extern void* HostEntrySlot[kHostEntryCount];
+
+// The random generator: 55 lagged words and the positions of the next
+// step's two words (SeedRandom, NextRandomWord).
+extern uint64_t RandomLag[55];
+extern int RandomLagPos;     // i: the word added in by the next step
+extern int RandomUpdatePos;  // j: the word replaced by the next step
+
+// Whether the unload hook that frees the libraries' caches is registered
+// (REALPluginMain, once per load).
+extern bool UnloadHookRegistered;
+
+}  // namespace PluginState
+
+// Gives every setting and value its start value: 16 digits (80 bits),
+// radians, LastValue 0, PiCache invalid, TextBuffer "0", keyword "last".
 void ResetPluginState();
 
 // Working precision max(53, 5n) bits and output precision n digits for a
-// request of n digits: 0 means 16, magnitudes above 30000 mean 30000.
+// request of n digits: 0 means 16, magnitudes above MaxDigits mean MaxDigits.
 // Frees the numerical libraries' caches, which belong to the old precision.
 void ApplyPrecisionRequest(int32_t userPrec);
 

@@ -26,7 +26,7 @@ namespace {
 // the ends of the exponent range. In radians x keeps all its bits.
 ErrorOrNull Radians(RR& a, const RR& x) {
   a = x;
-  if (!AngleInRadians) {
+  if (!PluginState::AngleInRadians) {
     const RR& pi = ValidPi();
     if (labs(BinaryMagnitude(x)) > MagnitudeLimit) return ErrOverflow;
     NTL::mul(a, x, pi);

@@ -22,7 +22,7 @@ void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 // Converts an angle to degrees when the angle mode asks for it: times 180
 // first, then divided by pi.
 void ToAngleUnit(RR& r) {
-  if (AngleInRadians) return;
+  if (PluginState::AngleInRadians) return;
   NTL::mul(r, r, 180.0);
   NTL::div(r, r, ValidPi());
 }

@@ -30,9 +30,9 @@ NTL::RR Tiny(long sign, long bits, long offset, long e = -40000000) {
 NTL::RR Result(Method1 method, const NTL::RR& x) {
   fakehost::Reset();
   arq::ArqsetPrecision(10);
-  arq::LastValue = x;
+  arq::PluginState::LastValue = x;
   method(fakehost::Arg("last"));
-  return arq::LastValue;
+  return arq::PluginState::LastValue;
 }
 
 TEST(TinyOddFunctions, TiesGoToTheSideTheValueLiesOn) {
@@ -68,9 +68,9 @@ TEST(TinyOddFunctions, Atan2OfATieOverAPositiveAbscissaGoesInside) {
     for (long sign : {1, -1}) {
       fakehost::Reset();
       arq::ArqsetPrecision(10);
-      arq::LastValue = Tiny(sign, 53, 3, e);
+      arq::PluginState::LastValue = Tiny(sign, 53, 3, e);
       arq::Arqatan2(fakehost::Arg("last"), fakehost::Arg("2"));  // atan of the tie * 2^-1
-      EXPECT_TRUE(arq::LastValue == Tiny(sign, 53, 2, e - 1)) << sign << " 2^" << e;
+      EXPECT_TRUE(arq::PluginState::LastValue == Tiny(sign, 53, 2, e - 1)) << sign << " 2^" << e;
     }
   }
 }

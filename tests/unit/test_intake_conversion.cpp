@@ -128,7 +128,7 @@ TEST(IntakeConversion, ArgumentsGoThroughTheSameConversion) {
     NTL::RR::SetPrecision(300);
     NTL::div(wide, NTL::to_RR(1), NTL::to_RR(3));
   }
-  arq::LastValue = wide;
+  arq::PluginState::LastValue = wide;
   RR x;
   const std::string last = "last";
   ASSERT_TRUE(arq::ReadArgument(x, fakehost::Make(last.data(), 4)));
@@ -139,7 +139,7 @@ TEST(IntakeConversion, ArgumentsGoThroughTheSameConversion) {
   RR ntl;
   NTL::conv(ntl, "-1234.5678e-9");
   EXPECT_TRUE(SameRR(x, ntl));
-  EXPECT_EQ(std::string(arq::TextBuffer), text);
+  EXPECT_EQ(std::string(arq::PluginState::TextBuffer), text);
   arq::ResetPluginState();
 }
 
