@@ -9,7 +9,7 @@
 
 #include "host/host_link.h"
 #include "methods/method_shape.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 #include "settings/state.h"

@@ -17,7 +17,8 @@ using NTL::ZZ;
 
 namespace arq {
 
-static_assert(LongestDecimalText < kTextBufferSize, "every decimal result fits the TextBuffer with its NUL");
+static_assert(LongestDecimalText < kTextBufferSize,
+              "every decimal result fits the TextBuffer with its NUL");
 
 namespace {
 

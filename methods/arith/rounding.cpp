@@ -6,7 +6,7 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 
 namespace arq {
 

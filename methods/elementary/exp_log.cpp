@@ -9,16 +9,14 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
-#include "methods/small_integer.h"
 #include "numtext/errors.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 
 namespace arq {
 
 namespace {
 
 constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
-constexpr double kLog2OfE = 1.4426950408889634;  // 1 / ln 2
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
@@ -85,7 +83,7 @@ bool SmallBasePowerFits(const RR& x, const RR& y) {
   RR::SetPrecision(64);
   Log(e, e);
   NTL::mul(e, e, y);
-  NTL::mul(e, e, kLog2OfE);
+  NTL::mul(e, e, Log2OfE);
   return !(NTL::abs(e) > kMagnitudeLimit);
 }
 

@@ -7,7 +7,7 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 #include "settings/state.h"
 
 namespace arq {

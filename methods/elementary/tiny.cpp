@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 
 namespace arq {
 
@@ -26,20 +26,6 @@ void RoundTiny(NTL::RR& r, const NTL::RR& a, bool towardZero) {
   }
   const long step = (NTL::sign(m) > 0) == towardZero ? -1 : 1;
   NTL::MakeRR(r, m + step, a.exponent());
-}
-
-void ExactAbs(NTL::RR& r, const NTL::RR& x) {
-  NTL::RRPush keep;
-  NTL::RR::SetPrecision(std::max(NTL::RR::precision(), NTL::NumBits(x.mantissa())));
-  NTL::abs(r, x);
-}
-
-bool AbsAbove(const NTL::RR& x, const NTL::RR& bound) {
-  return NTL::sign(x) < 0 ? NTL::compare(x, -bound) < 0 : NTL::compare(x, bound) > 0;
-}
-
-bool AbsAtLeast(const NTL::RR& x, double bound) {
-  return NTL::sign(x) < 0 ? x <= -bound : x >= bound;
 }
 
 }  // namespace arq

@@ -1,6 +1,5 @@
 // Answers for arguments so small that an odd function's value differs from
-// the argument by less than the argument's own last bit, and the exact
-// magnitude helpers the checks of the elementary methods share.
+// the argument by less than the argument's own last bit.
 #ifndef ARQ_METHODS_ELEMENTARY_TINY_H
 #define ARQ_METHODS_ELEMENTARY_TINY_H
 
@@ -26,12 +25,6 @@ bool BelowResolution(const NTL::RR& a);
 // exactly halfway between two neighbours can round otherwise than f(a); it
 // then goes to the neighbour on f(a)'s side.
 void RoundTiny(NTL::RR& r, const NTL::RR& a, bool towardZero);
-
-// r := |x| with every bit of x (NTL's abs rounds to the working precision).
-void ExactAbs(NTL::RR& r, const NTL::RR& x);
-// |x| > bound, |x| >= bound, judged on the whole x (bound >= 0).
-bool AbsAbove(const NTL::RR& x, const NTL::RR& bound);
-bool AbsAtLeast(const NTL::RR& x, double bound);
 
 }  // namespace arq
 

@@ -2,16 +2,14 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
-#include "methods/small_integer.h"
 #include "methods/special/special.h"
 #include "numtext/errors.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 
 namespace arq {
 
 namespace {
 
-constexpr double kLog2E = 1.443;         // log2 e, rounded up
 constexpr int32_t kProductBound = 1000;  // largest factorial multiplied out
 
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
@@ -21,7 +19,7 @@ bool FactorialTooLarge(const RR& x) {
   RR ax, first, second, e;
   NTL::abs(ax, x);
   NTL::mul(first, x, static_cast<double>(BinaryMagnitude(ax)));
-  NTL::mul(second, ax, kLog2E);
+  NTL::mul(second, ax, Log2OfEUpperEstimate);
   NTL::sub(e, first, second);
   return NTL::compare(e, static_cast<double>(MagnitudeLimit)) > 0;
 }

@@ -10,7 +10,7 @@
 #include <NTL/version.h>
 
 #include "methods/kernels/bridge.h"
-#include "numtext/magnitude.h"
+#include "methods/guards.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "methods/small_integer.h"
+#include "methods/guards.h"
+
+#include <algorithm>
 
 #include <NTL/ZZ.h>
 
@@ -30,6 +32,20 @@ bool ToSmallInteger(const NTL::RR& y, int32_t& n) {
   if (!(back == y)) return false;
   n = value;
   return true;
+}
+
+void ExactAbs(NTL::RR& r, const NTL::RR& x) {
+  NTL::RRPush keep;
+  NTL::RR::SetPrecision(std::max(NTL::RR::precision(), NTL::NumBits(x.mantissa())));
+  NTL::abs(r, x);
+}
+
+bool AbsAbove(const NTL::RR& x, const NTL::RR& bound) {
+  return NTL::sign(x) < 0 ? NTL::compare(x, -bound) < 0 : NTL::compare(x, bound) > 0;
+}
+
+bool AbsAtLeast(const NTL::RR& x, double bound) {
+  return NTL::sign(x) < 0 ? x <= -bound : x >= bound;
 }
 
 }  // namespace arq

@@ -1,0 +1,46 @@
+// The guards every family of methods shares: cheap size estimates that keep
+// every library call inside the exponent range of RR (NTL stops the process
+// when a binary exponent passes 2^28 on a 32-bit build), and tests that judge
+// the whole of an argument (a "last" value can carry more bits than the
+// working precision; NTL's abs would round it first).
+#ifndef ARQ_METHODS_GUARDS_H
+#define ARQ_METHODS_GUARDS_H
+
+#include <stdint.h>
+
+#include <NTL/RR.h>
+
+namespace arq {
+
+// Bound on the estimated binary magnitude of a result; below 2^28 = 268435456.
+constexpr long MagnitudeLimit = 266000000;
+
+// The m with 2^(m-1) <= |x| < 2^m; 0 for zero.
+inline long BinaryMagnitude(const NTL::RR& x) {
+  if (NTL::IsZero(x)) return 0;
+  return NTL::NumBits(x.mantissa()) + x.exponent();
+}
+
+// Largest binary magnitude of an operand of the integer methods: four fifths
+// of the working precision in bits, truncated.
+inline long IntegerMagnitudeLimit() {
+  return static_cast<long>(static_cast<double>(NTL::RR::precision()) * 0.8);
+}
+
+// log2 e = 1 / ln 2 as the nearest double, for estimates that must be close.
+constexpr double Log2OfE = 1.4426950408889634;
+// An upper estimate of log2 e, for bounds that may only err on the large side.
+constexpr double Log2OfEUpperEstimate = 1.443;
+
+// True exactly when y is an integer with |y| <= 2147483647; n is then y.
+bool ToSmallInteger(const NTL::RR& y, int32_t& n);
+
+// r := |x| with every bit of x.
+void ExactAbs(NTL::RR& r, const NTL::RR& x);
+// |x| > bound, |x| >= bound, judged on the whole x (bound >= 0).
+bool AbsAbove(const NTL::RR& x, const NTL::RR& bound);
+bool AbsAtLeast(const NTL::RR& x, double bound);
+
+}  // namespace arq
+
+#endif
