@@ -22,19 +22,25 @@ namespace arqfuzz {
 
 namespace {
 
-// The registration order of the plug-in's table; a method byte picks one.
-// clang-format off
-const char* const kMethods[] = {
-    "Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqrt", "Arqsqr", "Arqrec", "Arqexp", "Arqlog",
-    "Arqsin", "Arqcos", "Arqtan", "Arqasin", "Arqacos", "Arqatan", "Arqatan2",
-    "ArqsetRadianMode", "ArqsetDegreeMode", "ArqsetPrecision", "ArqgetPrecision",
-    "ArqisItRadianMode", "Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh", "Arqacosh", "Arqatanh",
-    "Arqlog10", "Arqexp10", "Arqpow", "Arqfact", "Arqerf", "Arqerfc", "Arqpi", "Arqparse",
-    "Arqfloor", "Arqceil", "Arqround", "Arqnz", "Arqeq", "Arqgt", "Arqlt", "ArqgtEq", "ArqltEq",
-    "Arqmax", "Arqmin", "Arqmod", "Arqabs", "Arqreseed", "Arqrnd", "ArqisItPrime"};
-// clang-format on
-constexpr size_t kMethodCount = sizeof(kMethods) / sizeof(kMethods[0]);
-static_assert(kMethodCount == 51, "one name per table row");
+rbhost::Host& TheHost();
+
+// The methods in the order the plug-in registered them; a method byte picks
+// one (byte % count). Taken from the registrations, so a new method is
+// fuzzed without a list to keep in step.
+const std::vector<std::string>& MethodNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const rbhost::Registration& row : TheHost().registrations()) {
+      if (row.parsed) out.push_back(row.declaration.name);
+    }
+    if (out.empty()) {
+      fprintf(stderr, "arq fuzz: the plug-in registered no method\n");
+      exit(2);
+    }
+    return out;
+  }();
+  return names;
+}
 
 // Precision requests beside the common small ones.
 const int32_t kPrecisions[] = {0,          -20,   1,      2,     10,    11,         16,
@@ -532,7 +538,8 @@ class Session {
     if (host_.find("Arqadd") != nullptr) call("Arqadd", {rbhost::Value("0"), rbhost::Value("0")}, true);
     if (host_.find("Arqreseed") != nullptr) call("Arqreseed", {rbhost::Value(286464305)}, true);
     for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
-      std::string name = kMethods[in.byte() % kMethodCount];
+      const std::vector<std::string>& methods = MethodNames();
+      std::string name = methods[in.byte() % methods.size()];
       const rbhost::Registration* row = host_.find(name);
       std::vector<rbhost::Value> args;
       if (row != nullptr && row->parsed) {
@@ -894,9 +901,10 @@ bool EncodeScript(const std::string& script, std::vector<uint8_t>& out, std::str
       error = "expected a method name at '" + tokens[t].text + "'";
       return false;
     }
+    const std::vector<std::string>& methods = MethodNames();
     size_t m = 0;
-    while (m < kMethodCount && tokens[t].text != kMethods[m]) ++m;
-    if (m == kMethodCount) {
+    while (m < methods.size() && tokens[t].text != methods[m]) ++m;
+    if (m == methods.size()) {
       error = "unknown method " + tokens[t].text;
       return false;
     }

@@ -9,7 +9,8 @@
 //                       p < 248: kPrecisions[next byte]   (edges: 0, -20, 30001, ...)
 //                       else:    next 4 bytes, little-endian int32
 //   angle      byte:    bit 0 set: degrees
-//   calls      up to 16 of: method byte (kMethods[byte % 51]), then per
+//   calls      up to 16 of: method byte (the byte-th registered method,
+//              counted modulo their number), then per
 //              parameter a String or Integer argument (see harness.cpp).
 //              A String argument whose first byte is 16 to 23 is a "last"
 //              made wider than the working precision just before the call.
