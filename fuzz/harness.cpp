@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "numtext/text_limits.h"
 #include "rbhost/host.h"
 
 #ifndef ARQ_PLUGIN_PATH
@@ -194,7 +195,7 @@ const T& Pick(const T (&table)[N], uint8_t b) {
 int32_t DigitsFor(int32_t request) {
   int64_t n = request < 0 ? -static_cast<int64_t>(request) : request;
   if (n == 0) n = 16;
-  if (n > 30000) n = 30000;
+  if (n > arq::MaxDigits) n = arq::MaxDigits;
   return static_cast<int32_t>(n);
 }
 
@@ -300,7 +301,7 @@ void ReadWideLast(Reader& in, int32_t digits, WideLast& wide) {
   uint8_t where = in.byte();
   int64_t higher = static_cast<int64_t>(digits) * (2 + how % 5);
   if (higher < digits + 20) higher = digits + 20;
-  if (higher > 30000) higher = 30000;
+  if (higher > arq::MaxDigits) higher = arq::MaxDigits;
   // An offset of 10^-e lies below the working precision and inside the wider one.
   long low = ResolvedDigits(digits) + 1, high = ResolvedDigits(static_cast<int32_t>(higher)) - 1;
   if (high < low) return;  // no room: the top precision
@@ -717,7 +718,7 @@ class Session {
         if (!(result.real >= 0.0 && result.real <= 1.0)) finding(name + " answered outside [0, 1]");
         break;
       case rbhost::Type::Integer:
-        if (result.integer < 1 || result.integer > 30000) finding(name + " answered a bad precision");
+        if (result.integer < 1 || result.integer > arq::MaxDigits) finding(name + " answered a bad precision");
         break;
       default:
         break;
