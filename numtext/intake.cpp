@@ -8,8 +8,8 @@
 #include <gmp.h>
 
 #include "host/host_link.h"
-#include "methods/method_shape.h"
 #include "methods/guards.h"
+#include "methods/method_shape.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 #include "settings/state.h"

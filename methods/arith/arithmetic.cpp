@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 
 namespace arq {
 

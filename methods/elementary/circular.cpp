@@ -7,11 +7,11 @@
 #include <NTL/RR.h>
 
 #include "methods/elementary/tiny.h"
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 #include "settings/state.h"
 
 namespace arq {

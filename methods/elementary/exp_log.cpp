@@ -6,11 +6,11 @@
 
 #include <NTL/RR.h>
 
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 
 namespace arq {
 

@@ -5,11 +5,11 @@
 #include <math.h>
 
 #include "methods/elementary/tiny.h"
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 
 namespace arq {
 

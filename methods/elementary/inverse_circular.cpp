@@ -3,11 +3,11 @@
 // the exact angles pi/4, pi/2 and pi (arguments 0 and ±1, the axes of
 // Arqatan2) are taken from PiCache.
 #include "methods/elementary/tiny.h"
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 #include "settings/state.h"
 
 namespace arq {

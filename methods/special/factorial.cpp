@@ -1,10 +1,10 @@
 // Arqfact: x! = Gamma(x + 1) for every real x that is not a negative integer.
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/special/special.h"
 #include "numtext/errors.h"
-#include "methods/guards.h"
 
 namespace arq {
 

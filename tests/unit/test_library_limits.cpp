@@ -9,8 +9,8 @@
 #include <NTL/RR.h>
 #include <NTL/version.h>
 
-#include "methods/kernels/bridge.h"
 #include "methods/guards.h"
+#include "methods/kernels/bridge.h"
 
 namespace {
 
