@@ -253,7 +253,7 @@ int RunCaseFiles(const std::string& pluginPath, const std::vector<std::string>& 
       out << (report.empty() ? "PASS " : "FAIL ") << path << ": " << c.name << "\n" << indent(report) << std::flush;
     }
   }
-  out << total << " cases, " << failed << " failed\n" << std::flush;
+  out << total << (total == 1 ? " case, " : " cases, ") << failed << " failed\n" << std::flush;
   // A run that found no case checked nothing: that is a failure too.
   return failed == 0 && total > 0 ? 0 : 1;
 }

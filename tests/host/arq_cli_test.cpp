@@ -197,12 +197,12 @@ TEST_F(ArqCli, FrontEndCases) {
       {"deep stdin", {}, {}, deep + "\n", "", "stdin:1: " + tooDeep, 1, 2},
       {"deep case", {"--cases", "n.cases"}, {{"n.cases", "## deep\n" + deep + "\n= 10001\n"}}, "",
        "FAIL n.cases: deep\n    n.cases:2: cannot run Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", Arqadd(\"1\", ...: " +
-           tooDeep + "\n1 cases, 1 failed\n",
+           tooDeep + "\n1 case, 1 failed\n",
        "", 0, 1},
       // Directories and files that are not text.
       {"directory", {"d"}, {{"d/x.arq", "Arqpi()\n"}}, "", "", "arq: d is a directory, not a script\n", 1, 2},
       {"directory of cases", {"--cases", "d"}, {{"d/x.cases", "## x\n"}}, "",
-       "FAIL d (file format)\n    d: a directory, not a case file\n1 cases, 1 failed\n", "", 0, 1},
+       "FAIL d (file format)\n    d: a directory, not a case file\n1 case, 1 failed\n", "", 0, 1},
       {"no cases", {"--cases", "e.cases"}, {{"e.cases", "# nothing\n"}}, "",
        "0 cases, 0 failed\n", "", 0, 1},
       {"binary file", {"b.arq"}, {{"b.arq", elf + "Arqpi()\n"}}, "", "",
