@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/state.h"
+
 #include <NTL/ZZ.h>
 
 namespace arq {
@@ -32,6 +34,19 @@ bool ToSmallInteger(const NTL::RR& y, int32_t& n) {
   if (!(back == y)) return false;
   n = value;
   return true;
+}
+
+static_assert(sizeof(PluginState::LimitPrecision) / sizeof(long) == kSizeLimitCount,
+              "one kept value per size limit");
+
+const NTL::RR& LimitAt(SizeLimit which) {
+  static const char* const kTexts[kSizeLimitCount] = {"1e300", "1e10000000", "1e30000"};
+  const long p = NTL::RR::precision();
+  if (PluginState::LimitPrecision[which] != p) {
+    NTL::conv(PluginState::LimitValue[which], kTexts[which]);
+    PluginState::LimitPrecision[which] = p;
+  }
+  return PluginState::LimitValue[which];
 }
 
 void ExactAbs(NTL::RR& r, const NTL::RR& x) {

@@ -32,6 +32,18 @@ constexpr double Log2OfE = 1.4426950408889634;
 // An upper estimate of log2 e, for bounds that may only err on the large side.
 constexpr double Log2OfEUpperEstimate = 1.443;
 
+// The size limits written as decimal texts, each the RR that NTL's conversion
+// of its text gives at the working precision.
+enum SizeLimit {
+  kCircularArgumentLimit,  // "1e300": largest argument of sin, cos, tan
+  kArcTangentLimit,        // "1e10000000": largest argument (or ratio) of atan
+  kAsymptoticBound,        // "1e30000": above it asinh and acosh use log|x| + ln 2
+  kSizeLimitCount
+};
+// The limit at the working precision. Converting "1e300" costs more than a
+// 16-digit sine, so each limit is converted once per precision and kept.
+const NTL::RR& LimitAt(SizeLimit which);
+
 // True exactly when y is an integer with |y| <= 2147483647; n is then y.
 bool ToSmallInteger(const NTL::RR& y, int32_t& n);
 

@@ -20,6 +20,8 @@ void* HostEntrySlot[kHostEntryCount] = {};
 uint64_t RandomLag[55];
 int RandomLagPos = 23;
 int RandomUpdatePos = 54;
+NTL::RR LimitValue[3];
+long LimitPrecision[3] = {0, 0, 0};
 bool UnloadHookRegistered = false;
 
 }  // namespace PluginState

@@ -45,6 +45,11 @@ extern uint64_t RandomLag[55];
 extern int RandomLagPos;     // i: the word added in by the next step
 extern int RandomUpdatePos;  // j: the word replaced by the next step
 
+// The size limits written as texts ("1e300", ...), each converted at the
+// precision beside it (LimitAt, methods/guards.h; 0: not yet converted).
+extern NTL::RR LimitValue[3];
+extern long LimitPrecision[3];
+
 // Whether the unload hook that frees the libraries' caches is registered
 // (REALPluginMain, once per load).
 extern bool UnloadHookRegistered;

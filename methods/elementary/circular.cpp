@@ -32,9 +32,7 @@ ErrorOrNull Radians(RR& a, const RR& x) {
     NTL::mul(a, x, pi);
     NTL::div(a, a, 180.0);
   }
-  RR limit;
-  NTL::conv(limit, "1e300");
-  if (AbsAbove(a, limit)) return ErrOverflow;
+  if (AbsAbove(a, LimitAt(kCircularArgumentLimit))) return ErrOverflow;
   return nullptr;
 }
 

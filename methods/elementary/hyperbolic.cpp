@@ -15,18 +15,12 @@ namespace arq {
 
 namespace {
 
-// Above this the inverse sine and cosine use log|x| + ln 2.
-const char* const kAsymptoticBound = "1e30000";
-
 // exp of anything of binary magnitude up to 27 (|x| < 2^27) stays far inside
 // the range of RR: e^(2^27) is about 2^193635251.
 constexpr long kExpMagnitudeBound = 27;
 
-bool AboveAsymptoticBound(const RR& x) {
-  RR bound;
-  NTL::conv(bound, kAsymptoticBound);
-  return AbsAbove(x, bound);
-}
+// Above 1e30000 the inverse sine and cosine use log|x| + ln 2.
+bool AboveAsymptoticBound(const RR& x) { return AbsAbove(x, LimitAt(kAsymptoticBound)); }
 
 // log |x| + ln 2, with ln 2 as the double the math library gives; negated
 // for a negative x when `odd`.

@@ -14,9 +14,6 @@ namespace arq {
 
 namespace {
 
-// Largest argument of Arqatan, and largest ratio |y|/|x| of Arqatan2.
-const char* const kArcTangentLimit = "1e10000000";
-
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
 // Converts an angle to degrees when the angle mode asks for it: times 180
@@ -27,11 +24,8 @@ void ToAngleUnit(RR& r) {
   NTL::div(r, r, ValidPi());
 }
 
-RR ArcTangentLimit() {
-  RR limit;
-  NTL::conv(limit, kArcTangentLimit);
-  return limit;
-}
+// Largest argument of Arqatan, and largest ratio |y|/|x| of Arqatan2.
+const RR& ArcTangentLimit() { return LimitAt(kArcTangentLimit); }
 
 // atan x; ±pi/4 for ±1.
 bool ArcTangent(RR& r, const RR& x) {
