@@ -234,6 +234,8 @@ class Bench:
         for digits in self.args.digits:
             print("-- %d digits" % digits, file=sys.stderr, flush=True)
             for runner in [r + "/first" for r in FIRST] + RUNNERS:
+                if self.args.runners and runner.split("/")[0] not in self.args.runners:
+                    continue
                 todo = []
                 for m in self.labels:
                     if (m, digits) not in self.cases or not self.supports(runner, m):
@@ -498,6 +500,9 @@ class Bench:
         out.append("machine: %s, %d cores, %s" % (cpu_model(), os.cpu_count(), platform.platform()))
         out.append("load average (1, 5, 15 min) at the start %s, at the end %s"
                    % tuple(" ".join("%.1f" % v for v in l) for l in (self.loads[0], self.loads[-1])))
+        if getattr(self, "reused", None):
+            out.append("measured now: %s; the other figures taken from %s"
+                       % (", ".join(LABEL[r] for r in self.args.runners), self.reused))
         for r in RUNNERS:
             out.append("  %-9s %s" % (LABEL[r] + ":", self.versions.get(r)))
         for r, text in LONG_LABEL.items():
@@ -582,7 +587,9 @@ class Bench:
                         continue
                     miss = self.misses(m, d)
                     if miss is None:
-                        missed.setdefault(m, []).append("%d (not measured)" % d)
+                        note = self.results.get(("arq", m, d), {}).get("note")
+                        if note:  # the plug-in ran and gave no figure: a miss
+                            missed.setdefault(m, []).append("%d (not measured: %s)" % (d, note))
                         continue
                     evaluated += 1
                     for t, text in miss:
@@ -780,6 +787,9 @@ def main():
     ap.add_argument("--budget", type=float, help="largest predicted call time for MPFR, Arb and mpmath (s)")
     ap.add_argument("--bc-budget", type=float, help="largest predicted call time for bc (s)")
     ap.add_argument("--timeout", type=float, help="time-out of one plug-in process (s)")
+    ap.add_argument("--runners", help="measure only these (arq,mpfr,mpfr5,arb,mpmath,bc); with --reuse")
+    ap.add_argument("--reuse", metavar="JSON",
+                    help="take the figures of the runners not measured from an earlier run's compare.json")
     ap.add_argument("--report", metavar="JSON",
                     help="print the table of an earlier run's compare.json or partial.json, measuring nothing")
     args = ap.parse_args()
@@ -787,6 +797,7 @@ def main():
     args.digits = [int(d) for d in args.digits.split(",")] if args.digits else ([16, 100] if q else [16, 100, 1000, 10000, 30000])
     args.digits.sort()
     args.methods = args.methods.split(",") if args.methods else None
+    args.runners = args.runners.split(",") if args.runners else None
     args.min_time = args.min_time if args.min_time is not None else (0.01 if q else 0.2)
     args.budget = args.budget if args.budget is not None else (2.0 if q else 60.0)
     args.bc_budget = args.bc_budget if args.bc_budget is not None else (1.0 if q else 10.0)
@@ -804,6 +815,12 @@ def main():
             b.load(args.report)
             sys.stdout.write(b.table_text())
             return
+        if args.reuse:
+            b.load(args.reuse)
+            # what is measured now replaces the earlier figures of its runners
+            b.results = {k: v for k, v in b.results.items() if k[0].split("/")[0] not in (args.runners or RUNNERS)}
+            b.reused = args.reuse
+            b.loads = [os.getloadavg()]
         b.run_all()
         text = b.table_text()
         sys.stdout.write(text)
