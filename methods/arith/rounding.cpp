@@ -1,8 +1,6 @@
 // Floor, ceiling, rounding and modulus: full-length integer results. An
 // operand must be held exactly at the working precision, so its binary
 // magnitude may not pass IntegerMagnitudeLimit.
-#include <algorithm>
-
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
@@ -14,25 +12,22 @@ namespace {
 
 bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
 
-// Nearest integer, halves away from zero: floor(|x|), plus one when |x| is
-// at least floor(|x|) + 1/2. Both are judged on every bit of x (a "last"
+// Nearest integer, halves away from zero, judged on every bit of x (a "last"
 // value may carry more than the working precision, and 2.5 - 1e-25 must not
-// be carried up by a fraction that rounds to a half); floor(|x|) + 1/2 is
-// exact for every operand within the size limit.
+// be carried up by a fraction that rounds to a half). With x = m 2^e and
+// e < 0, |x| = (|m| >> -e) + the bits below, which reach one half exactly
+// when bit -e-1 of |m| is set.
 void RoundHalfAway(ZZ& z, const RR& x) {
-  const bool negative = x < 0.0;
-  RR a;
-  {
-    NTL::RRPush keep;
-    RR::SetPrecision(std::max(RR::precision(), NTL::NumBits(x.mantissa())));
-    NTL::abs(a, x);
+  const long e = x.exponent();
+  NTL::abs(z, x.mantissa());
+  if (e >= 0) {
+    z <<= e;
+  } else {
+    const bool halfOrMore = NTL::bit(z, -e - 1) != 0;
+    z >>= -e;
+    if (halfOrMore) z += 1;
   }
-  NTL::conv(z, a);
-  RR half;
-  NTL::conv(half, z);
-  NTL::add(half, half, 0.5);
-  if (a >= half) z += 1;
-  if (negative) NTL::negate(z, z);
+  if (NTL::sign(x) < 0) NTL::negate(z, z);
 }
 
 // x := floor(x), as an RR. An RR with a non-negative exponent is already an
@@ -68,22 +63,17 @@ ErrorOrNull Round(ZZ& z, const RR& x) {
 }
 
 // floor(a) - floor(N) * floor(floor(a) / floor(N)): zero or of the sign of the
-// divisor. The rounding of N times the fractional quotient removes an error far
-// below one half while both operands are within the size limit.
+// divisor, exact on the integers (both are held exactly within the size limit).
 ErrorOrNull Modulus(ZZ& z, const RR& aRead, const RR& nRead) {
   RR a = aRead, n = nRead;
   FloorInPlace(a);
   FloorInPlace(n);
   if (TooLarge(a) || TooLarge(n)) return ErrNeedsPrecision;
   if (n == 0.0) return ErrDivisionByZero;
-  RR q;
-  NTL::div(q, a, n);
-  RR wholePart = q;
-  FloorInPlace(wholePart);
-  NTL::sub(q, q, wholePart);
-  RR r;
-  NTL::mul(r, n, q);
-  RoundHalfAway(z, r);
+  ZZ za, zn;
+  NTL::conv(za, a);
+  NTL::conv(zn, n);
+  NTL::rem(z, za, zn);  // a - n floor(a / n): the sign of n
   return nullptr;
 }
 
