@@ -50,7 +50,7 @@ void ApplyPrecisionRequest(int32_t userPrec) {
   PluginState::PiCacheValid = false;
   // The libraries keep constants and Bernoulli numbers per precision (about
   // 55 MB for gamma at 30000 digits): those of the old one go.
-  ReleaseKernelCaches();
+  ReleasePrecisionCaches();
 }
 
 const NTL::RR& ValidPi() {

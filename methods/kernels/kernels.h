@@ -42,9 +42,14 @@ bool Erfc(NTL::RR& r, const NTL::RR& x);
 // pi at the working precision (fills PiCache).
 void Pi(NTL::RR& r);
 
-// Frees the libraries' caches of constants and Bernoulli numbers (about
-// 55 MB after a gamma at 150000 bits); they are rebuilt on demand. Called
-// when the precision changes and on unload.
+// Frees what the libraries keep for one precision: the Bernoulli numbers of
+// gamma (about 55 MB after a gamma at 150000 bits) and MPFR's constants.
+// Called when the precision changes. FLINT's pool of integers and Arb's
+// small constant caches stay: rebuilding the pool costs the next call about
+// 0.3 ms, far more than a 16-digit function.
+void ReleasePrecisionCaches();
+
+// Frees every cache of the libraries (on unload); all are rebuilt on demand.
 void ReleaseKernelCaches();
 
 }  // namespace arq

@@ -4,6 +4,8 @@
 
 #include <arb.h>
 #include <arb_hypgeom.h>
+#include <bernoulli.h>
+#include <mpfr.h>
 #include <flint/flint.h>
 
 #include "methods/kernels/bridge.h"
@@ -56,6 +58,15 @@ void Pi(NTL::RR& r) {
 }
 
 // Frees Arb's cached constants and Bernoulli numbers and MPFR's caches.
+void ReleasePrecisionCaches() {
+  // The cache's own release, as FLINT's cleanup does it; gamma refills it.
+  for (slong i = 0; i < bernoulli_cache_num; ++i) fmpq_clear(bernoulli_cache + i);
+  flint_free(bernoulli_cache);
+  bernoulli_cache = nullptr;
+  bernoulli_cache_num = 0;
+  mpfr_free_cache();
+}
+
 void ReleaseKernelCaches() { flint_cleanup(); }
 
 }  // namespace arq
