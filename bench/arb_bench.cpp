@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/cases.h"
+#include "bench/peer_driver.h"
 
 namespace {
 
@@ -173,10 +174,6 @@ struct Workspace {
   }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,63 +197,10 @@ int main(int argc, char** argv) {
     auto p = Peers().find(c->method);
     return p == Peers().end() ? nullptr : &p->second;
   };
-  if (run || first) {
-    for (const bench::Case* c : sel.cases) {
-      const Peer* p = peerOf(c);
-      if (!p) continue;
-      for (int d : sel.digits) {
-        if (run) {
-          Workspace w(*c, d, viaMpfr);
-          for (long i = 0; i < count; ++i) w.Call(*p);
-          continue;
-        }
-        {
-          Workspace low(*c, d > 10 ? 10 : d, viaMpfr);
-          low.Call(*p);
-        }
-        Workspace w(*c, d, viaMpfr);
-        auto start = std::chrono::steady_clock::now();
-        w.Call(*p);
-        std::printf("%s\t%d\t%.9g\n", c->label.c_str(), d, Seconds(start));
-        std::fflush(stdout);
-      }
-    }
-    flint_cleanup();
-    return 0;
-  }
-
-  FILE* results = resultsPath.empty() ? nullptr : std::fopen(resultsPath.c_str(), "w");
-  for (const bench::Case* c : sel.cases) {
-    const Peer* p = peerOf(c);
-    if (!p) continue;
-    for (int d : sel.digits) {
-      auto w = std::make_shared<Workspace>(*c, d, viaMpfr);
-      auto warmed = std::make_shared<bool>(false);
-      // One untimed call first: Arb caches constants and Bernoulli numbers,
-      // and the call gives the result text.
-      benchmark::RegisterBenchmark(
-          (c->label + "/" + std::to_string(d)).c_str(),
-          [c, d, w, warmed, p, results](benchmark::State& state) {
-            if (!*warmed) {
-              auto start = std::chrono::steady_clock::now();
-              const char* text = w->Call(*p);
-              if (results) {
-                std::fprintf(results, "%s\t%d\t%.9g\t%s\n", c->label.c_str(), d, Seconds(start), text);
-                std::fflush(results);
-              }
-              *warmed = true;
-            }
-            for (auto _ : state) benchmark::DoNotOptimize(w->Call(*p));
-            state.counters["digits"] = d;
-          })
-          ->Unit(benchmark::kMicrosecond);
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (results) std::fclose(results);
+  const bench::PeerMode mode = run     ? bench::PeerMode::kRun
+                               : first ? bench::PeerMode::kFirstCall
+                                       : bench::PeerMode::kBenchmark;
+  const int status = bench::RunPeer<Workspace>(sel, mode, count, viaMpfr, peerOf, resultsPath, argc, argv);
   flint_cleanup();
-  return 0;
+  return status;
 }

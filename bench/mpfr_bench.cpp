@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/cases.h"
+#include "bench/peer_driver.h"
 
 namespace {
 
@@ -136,10 +137,6 @@ struct Workspace {
   }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,63 +156,12 @@ int main(int argc, char** argv) {
                 pluginBits ? "5 bits a digit" : "ceil(digits log2 10) + 8 bits");
     return 0;
   }
-  if (run) {
-    for (const bench::Case* c : sel.cases)
-      for (int d : sel.digits) {
-        Workspace w(*c, d, pluginBits);
-        for (long i = 0; i < count; ++i) w.Call(Peers().at(c->method));
-      }
-    return 0;
-  }
-  if (first) {
-    for (const bench::Case* c : sel.cases)
-      for (int d : sel.digits) {
-        const Peer& p = Peers().at(c->method);
-        {
-          Workspace low(*c, d > 10 ? 10 : d, pluginBits);
-          low.Call(p);
-        }
-        Workspace w(*c, d, pluginBits);
-        auto start = std::chrono::steady_clock::now();
-        w.Call(p);
-        std::printf("%s\t%d\t%.9g\n", c->label.c_str(), d, Seconds(start));
-        std::fflush(stdout);
-      }
-    return 0;
-  }
-
-  FILE* results = resultsPath.empty() ? nullptr : std::fopen(resultsPath.c_str(), "w");
-  for (const bench::Case* c : sel.cases) {
-    auto peer = Peers().find(c->method);
-    if (peer == Peers().end()) continue;
-    for (int d : sel.digits) {
-      auto w = std::make_shared<Workspace>(*c, d, pluginBits);
-      auto warmed = std::make_shared<bool>(false);
-      const Peer* p = &peer->second;
-      // One untimed call first: MPFR caches constants and Bernoulli numbers
-      // per precision, and the call gives the result text.
-      benchmark::RegisterBenchmark(
-          (c->label + "/" + std::to_string(d)).c_str(),
-          [c, d, w, warmed, p, results](benchmark::State& state) {
-            if (!*warmed) {
-              auto start = std::chrono::steady_clock::now();
-              const char* text = w->Call(*p);
-              if (results) {
-                std::fprintf(results, "%s\t%d\t%.9g\t%s\n", c->label.c_str(), d, Seconds(start), text);
-                std::fflush(results);
-              }
-              *warmed = true;
-            }
-            for (auto _ : state) benchmark::DoNotOptimize(w->Call(*p));
-            state.counters["digits"] = d;
-          })
-          ->Unit(benchmark::kMicrosecond);
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (results) std::fclose(results);
-  return 0;
+  auto peerOf = [](const bench::Case* c) -> const Peer* {
+    auto p = Peers().find(c->method);
+    return p == Peers().end() ? nullptr : &p->second;
+  };
+  const bench::PeerMode mode = run     ? bench::PeerMode::kRun
+                               : first ? bench::PeerMode::kFirstCall
+                                       : bench::PeerMode::kBenchmark;
+  return bench::RunPeer<Workspace>(sel, mode, count, pluginBits, peerOf, resultsPath, argc, argv);
 }
