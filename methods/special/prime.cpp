@@ -1,10 +1,12 @@
 // ArqisItPrime: a probable-prime test on a decimal integer (trial division,
-// then numTrials Miller-Rabin rounds). Its argument is read as an integer;
-// the answer 1 or 0 is written and stored like any value.
+// a base-2 round, then numTrials Miller-Rabin rounds with random bases, side
+// by side on the usable cores). Its argument is read as an integer; the
+// answer 1 or 0 is written and stored like any value.
 #include <NTL/ZZ.h>
 
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
+#include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
 
 namespace arq {
@@ -13,7 +15,7 @@ namespace {
 
 ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
-  r = NTL::ProbPrime(NTL::abs(n), numTrials) != 0 ? 1.0 : 0.0;
+  r = ProbPrimeOnCores(NTL::abs(n), numTrials) ? 1.0 : 0.0;
   return nullptr;
 }
 
