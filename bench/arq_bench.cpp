@@ -8,17 +8,28 @@
 //   arq_bench --list-cases [--methods=...] [--digits=...]
 //   arq_bench --first-call --methods=M --digits=D   (one timed call, see below)
 //   arq_bench --run --methods=M --digits=D [--count=N]   (driver for profilers)
+//   arq_bench --prime-call --number=2^86243-1 [--trials=10] [--min-time=S] [--most=N]
 //   arq_bench --version
 //
 // --first-call times the first call at a new precision, cache fills and all:
 // one untimed call of the case at 10 digits (the code paths, the libraries'
 // start-up), then ArqsetPrecision(D) and one timed call. It prints
 // "label<TAB>digits<TAB>seconds" per case; run it in a fresh process.
+//
+// --prime-call times ArqisItPrime on one number (bench::NumberText's form),
+// for the prime test's measurement under taskset: it prints "cpus<TAB>N",
+// the CPUs the process may run on, "digits<TAB>D", then "seconds<TAB>answer" per call, calls
+// repeated until they took --min-time in all (one call by default), at most
+// --most of them.
 #include <benchmark/benchmark.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <chrono>
 #include <gmp.h>
 #include <NTL/version.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -101,6 +112,36 @@ int FirstCalls(rbhost::Host& host, const bench::Selection& sel) {
   return 0;
 }
 
+int CpusAllowed() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
+}
+
+int PrimeCalls(rbhost::Host& host, const std::string& spec, int trials, double minTime, long most) {
+  std::string text;
+  if (!bench::NumberText(spec, text)) {
+    std::fprintf(stderr, "arq_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", spec.c_str());
+    return 2;
+  }
+  host.call("ArqsetPrecision", {static_cast<int>(std::min<size_t>(text.size(), 30000))});
+  std::vector<rbhost::Value> args = {rbhost::Value::String(text), rbhost::Value::Integer(trials)};
+  std::printf("cpus\t%d\ndigits\t%zu\n", CpusAllowed(), text.size());
+  std::fflush(stdout);
+  double total = 0;
+  for (long i = 0; i < std::max(most, 1L) && (i == 0 || total < minTime); ++i) {
+    auto start = std::chrono::steady_clock::now();
+    rbhost::Value r = host.call("ArqisItPrime", args);
+    double s = Seconds(start);
+    total += s;
+    std::printf("%.9g\t%s\n", s, r.type == rbhost::Type::String ? r.text.c_str() : "?");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +153,11 @@ int main(int argc, char** argv) {
   bool first = bench::TakeSwitch(argc, argv, "first-call");
   bool version = bench::TakeSwitch(argc, argv, "version");
   bool overhead = bench::TakeSwitch(argc, argv, "host-overhead");
+  bool primeCall = bench::TakeSwitch(argc, argv, "prime-call");
+  std::string number = bench::TakeFlag(argc, argv, "number", "");
+  int trials = std::atoi(bench::TakeFlag(argc, argv, "trials", "10").c_str());
+  double minTime = std::atof(bench::TakeFlag(argc, argv, "min-time", "0").c_str());
+  long most = std::atol(bench::TakeFlag(argc, argv, "most", "100").c_str());
   bench::Selection sel = bench::Select(argc, argv);
   if (!sel.ok) {
     std::fprintf(stderr, "arq_bench: %s\n", sel.error.c_str());
@@ -135,6 +181,7 @@ int main(int argc, char** argv) {
   }
   for (const bench::Case* c : sel.cases)
     if (!host->find(c->method)) std::fprintf(stderr, "arq_bench: %s not registered, skipped\n", c->method.c_str());
+  if (primeCall) return PrimeCalls(*host, number, trials, minTime, most);
   if (run) return Drive(*host, sel, count);
   if (first) return FirstCalls(*host, sel);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -67,16 +68,65 @@ std::string Pattern(const char* lead, const char* cycle, int intDigits, int digi
   return mantissa.substr(0, intDigits) + "." + mantissa.substr(intDigits);
 }
 
-const int kMersenne[] = {31, 61, 89, 107, 127, 521, 607, 1279, 2203, 2281, 3217, 4253,
-                         4423, 9689, 9941, 11213, 19937, 21701, 23209, 44497};
+// The exponents p of every Mersenne prime 2^p - 1 of at most 30000 digits.
+const int kMersenne[] = {2,    3,    5,    7,    13,   17,    19,    31,    61,    89,
+                         107,  127,  521,  607,  1279, 2203,  2281,  3217,  4253,  4423,
+                         9689, 9941, 11213, 19937, 21701, 23209, 44497, 86243};
+
+// 2^p + offset.
+void PowerOfTwo(mpz_t z, unsigned long p, long offset) {
+  mpz_ui_pow_ui(z, 2, p);
+  if (offset < 0)
+    mpz_sub_ui(z, z, static_cast<unsigned long>(-offset));
+  else
+    mpz_add_ui(z, z, static_cast<unsigned long>(offset));
+}
+
+std::string DecimalText(const mpz_t z) {
+  std::vector<char> buf(mpz_sizeinbase(z, 10) + 2);
+  mpz_get_str(buf.data(), 10, z);
+  return buf.data();
+}
 
 }  // namespace
+
+int MersenneDigits(int p) { return static_cast<int>(std::floor(p * std::log10(2.0))) + 1; }
 
 int MersenneExponent(int digits) {
   int best = kMersenne[0];
   for (int p : kMersenne)
-    if (static_cast<int>(std::floor(p * std::log10(2.0))) + 1 <= digits) best = p;
+    if (MersenneDigits(p) <= digits) best = p;
   return best;
+}
+
+bool NumberText(const std::string& spec, std::string& text) {
+  mpz_t product, factor;
+  mpz_init_set_ui(product, 1);
+  mpz_init(factor);
+  bool ok = !spec.empty();
+  size_t start = 0;
+  while (ok && start <= spec.size()) {
+    size_t end = spec.find('*', start);
+    if (end == std::string::npos) end = spec.size();
+    const std::string term = spec.substr(start, end - start);
+    start = end + 1;
+    char* rest = nullptr;
+    if (term.compare(0, 2, "2^") == 0) {
+      unsigned long p = std::strtoul(term.c_str() + 2, &rest, 10);
+      long offset = 0;
+      if (*rest == '-' || *rest == '+') offset = std::strtol(rest, &rest, 10);
+      ok = rest != term.c_str() + 2 && *rest == '\0' && p > 0 && p < 200000;
+      if (ok) PowerOfTwo(factor, p, offset);
+    } else {
+      ok = !term.empty() && term.find_first_not_of("0123456789") == std::string::npos &&
+           mpz_set_str(factor, term.c_str(), 10) == 0;
+    }
+    if (ok) mpz_mul(product, product, factor);
+  }
+  if (ok) text = DecimalText(product);
+  mpz_clear(product);
+  mpz_clear(factor);
+  return ok;
 }
 
 std::string ArgText(Arg arg, int digits) {
@@ -104,12 +154,9 @@ std::string ArgText(Arg arg, int digits) {
       if (text.empty()) {
         mpz_t z;
         mpz_init(z);
-        mpz_ui_pow_ui(z, 2, p);
-        mpz_sub_ui(z, z, 1);
-        std::vector<char> buf(mpz_sizeinbase(z, 10) + 2);
-        mpz_get_str(buf.data(), 10, z);
+        PowerOfTwo(z, p, -1);
+        text = DecimalText(z);
         mpz_clear(z);
-        text = buf.data();
       }
       return text;
     }

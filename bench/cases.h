@@ -18,7 +18,7 @@ enum class Arg {
   NegV,    // -1.2345678901234567890...
   A,       // 1234567890.1234567890...  (integer methods, dividend)
   N,       // 97.531975319753197531...  (modulus; floors to 97)
-  Prime,   // a Mersenne prime of at most `digits` decimal digits
+  Prime,   // the largest Mersenne prime of at most `digits` decimal digits
   Trials,  // the Integer 10 (Miller-Rabin rounds)
   // Second arguments, in the ranges where a function works hardest:
   Erf15,     // 1.5123456789...
@@ -45,8 +45,16 @@ const Case* FindCase(const std::string& label);
 
 // The text of an argument at a precision; Trials gives "10".
 std::string ArgText(Arg arg, int digits);
-// Exponent p of the Mersenne prime 2^p - 1 used as Prime at `digits`.
+// Exponent p of the Mersenne prime 2^p - 1 used as Prime at `digits`, and
+// the decimal digits of 2^p - 1.
 int MersenneExponent(int digits);
+int MersenneDigits(int p);
+
+// The decimal text of a number written as a product of terms "2^P", "2^P-C",
+// "2^P+C" or decimal integers joined by '*' (e.g. "2^86243-1",
+// "2^21701-1*2^23209-1"), for the prime test's measurement. False when the
+// text is not of that form.
+bool NumberText(const std::string& spec, std::string& text);
 
 // Precisions measured by default.
 const std::vector<int>& DefaultDigits();

@@ -3,9 +3,11 @@
 Arb (at the plug-in's bits), mpmath and bc on the same cases and prints one
 table a case a row: time per call and the ratio plug-in/peer at each
 precision, the first call at a new precision, the cost growth k (time ~
-digits^k between 1000 and 10000 digits) and the speed targets met or missed.
-Writes the table as CSV, the raw figures as JSON and, with matplotlib, a
-log-log plot of time against digits.
+digits^k between 1000 and 10000 digits) and the speed targets met or missed;
+in the full run (or with --prime alone) then the prime test on 1, 2, 4 and
+all cores, in modular powers. Writes the table as CSV, the raw figures as
+JSON and, with matplotlib, the pictures as SVG (time.svg, ratio.svg,
+prime.svg); --report draws them again from earlier figures.
 
 Called by bench/compare, which builds the programs first; see
 docs/benchmarks.md.
@@ -16,6 +18,7 @@ import json
 import math
 import os
 import platform
+import re
 import shutil
 import signal
 import subprocess
@@ -49,10 +52,22 @@ BC = {
     "Arqatan": "a({0})",
 }
 
-# Methods drawn in the plot.
-PLOTTED = ["Arqadd", "Arqmul", "Arqdiv", "Arqsqrt", "Arqexp", "Arqlog", "Arqsin", "Arqatan", "Arqerf"]
+# The methods of the picture of time against digits, one panel each, and
+# the runners drawn in it (bc -l left out: its curves span the panels' scale
+# without saying more than the table).
+PLOTTED = ["Arqadd", "Arqdiv", "Arqsqrt", "Arqexp", "Arqlog", "Arqsin", "Arqatan", "Arqfact", "Arqerf"]
+PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "mpfr", "mpmath"]
+# The prime test, whose argument has digits of its own (a Mersenne prime of
+# at most the precision's digits).
+PRIME = "ArqisItPrime"
+# The prime test's measurement: the numbers besides the primes, composites of
+# about 13400 digits: a product of two large primes (the base-2 round finds
+# it) and a Mersenne number 2^p - 1, p prime, with no factor below 3e6: a
+# strong pseudoprime to base 2, so the random rounds find it.
+PRIME_COMPOSITES = ["2^21701-1*2^23209-1", "2^44491-1"]
 
 FIT_LOW, FIT_HIGH = 1000, 10000
+PRIME_SPEC = re.compile(r"^2\^(\d+)-1$")
 
 
 def fmt_time(s):
@@ -102,6 +117,11 @@ class Bench:
         self.versions = {}
         self.overhead = None
         self.loads = [os.getloadavg()]
+        self.prime = []     # the prime test's measurement, a row a number
+        self.sizes = {}     # (label, digits) -> digits of the prime test's number
+        self.loaded_sizes = {}
+        self.meta = {"machine": "%s, %d cores, %s" % (cpu_model(), os.cpu_count(), platform.platform()),
+                     "start": time.strftime("%Y-%m-%d %H:%M")}
 
     # ---------------------------------------------------------------- setup
     def setup(self):
@@ -116,6 +136,8 @@ class Bench:
                 self.labels.append(f[0])
             self.method[f[0]] = f[1]
             self.cases[(f[0], int(f[2]))] = f[3:]
+            if f[1] == PRIME:
+                self.sizes[(f[0], int(f[2]))] = len(f[3])
         self.versions["arq"] = "ArqPlugin through rbhost, " + self.version([arq, "--version"])
         self.available["arq"] = True
         for r, binary, extra in (("mpfr", "mpfr_bench", []), ("mpfr5", "mpfr_bench", ["--plugin-bits"]),
@@ -262,22 +284,34 @@ class Bench:
                                 self.run_runner(runner, [m], digits)
             self.save_partial(digits)
         self.loads.append(os.getloadavg())
+        self.meta["end"] = time.strftime("%Y-%m-%d %H:%M")
 
     def load(self, path):
-        """The figures of an earlier run (compare.json or partial.json)."""
+        """The figures of an earlier run (compare.json, partial.json,
+        prime.json or figures.json)."""
         with open(path) as f:
             data = json.load(f)
-        for row in data["results"]:
+        for row in data.get("results", []):
             key = (row.pop("runner"), row.pop("case"), row.pop("digits"))
             row.pop("result", None)  # clipped: not for the check of the digits
             self.results[key] = row
-        self.loads = [tuple(l) for l in data.get("loads", [])] or self.loads
+        if data.get("results"):
+            self.loads = [tuple(l) for l in data.get("loads", [])] or self.loads
+            self.meta.update(data.get("meta", {}))
         self.versions.update(data.get("versions", {}))
+        if data.get("results"):  # the prime test's numbers of that run
+            self.loaded_sizes.update({(s["case"], s["digits"]): s["size"] for s in data.get("sizes", [])})
+        if data.get("prime"):
+            self.prime = data["prime"]
+            self.meta.setdefault("prime", data.get("meta", {}))
 
-    def save_partial(self, digits):
+    def digits_measured(self):
+        return sorted({d for (r, m, d) in self.results})
+
+    def save_partial(self, digits, name="partial.json"):
         """Every figure so far, after each precision, so an interrupted run
         keeps what it measured."""
-        path = os.path.join(self.args.out, "partial.json")
+        path = os.path.join(self.args.out, name)
         self.write_json(path)
         print("   (%s; figures so far in %s)" % (time.strftime("%H:%M:%S"), path), file=sys.stderr, flush=True)
 
@@ -429,8 +463,18 @@ class Bench:
     def growth(self, runner, label):
         lo, hi = self.seconds(runner, label, FIT_LOW), self.seconds(runner, label, FIT_HIGH)
         if lo and hi and lo > 0 and hi > 0:
-            return math.log(hi / lo) / math.log(FIT_HIGH / FIT_LOW)
+            return math.log(hi / lo) / math.log(self.real_digits(label, FIT_HIGH) / self.real_digits(label, FIT_LOW))
         return None
+
+    def real_digits(self, label, digits):
+        """The digits the case's argument has: the precision's, but for the
+        prime test those of its Mersenne prime."""
+        return self.sizes.get((label, digits), digits)
+
+    def row_label(self, label, digits):
+        if (label, digits) in self.sizes:
+            return "%s (%d digits)" % (label, self.sizes[(label, digits)])
+        return label
 
     def best_lib(self, label, digits):
         """(seconds, runner) of the faster library at the plug-in's bits."""
@@ -496,8 +540,9 @@ class Bench:
 
     def table_text(self):
         out = []
-        out.append("Benchmarks: time per call, text in and text out (%s)" % time.strftime("%Y-%m-%d %H:%M"))
-        out.append("machine: %s, %d cores, %s" % (cpu_model(), os.cpu_count(), platform.platform()))
+        when = self.meta["start"] + ("-" + self.meta["end"][-5:] if self.meta.get("end") else "")
+        out.append("Benchmarks: time per call, text in and text out (%s)" % when)
+        out.append("machine: %s" % self.meta["machine"])
         out.append("load average (1, 5, 15 min) at the start %s, at the end %s"
                    % tuple(" ".join("%.1f" % v for v in l) for l in (self.loads[0], self.loads[-1])))
         if getattr(self, "reused", None):
@@ -527,7 +572,7 @@ class Bench:
             for m in self.labels:
                 if (m, digits) not in self.cases:
                     continue
-                row = [m, self.cell("arq", m, digits), fmt_time(self.seconds("arq/first", m, digits))
+                row = [self.row_label(m, digits), self.cell("arq", m, digits), fmt_time(self.seconds("arq/first", m, digits))
                        if self.seconds("arq/first", m, digits) else "—"]
                 for p in PEERS:
                     row += [self.cell(p, m, digits), fmt_ratio(self.ratio(m, digits, p))]
@@ -547,10 +592,15 @@ class Bench:
                 row.append(fmt_time(min(libs)) if libs else "—")
             rows.append(row)
         out.append("  (lib = the faster first call of Arb(5d) and MPFR(5d))")
+        if any(m == PRIME for m, _ in self.sizes):
+            out.append("  (%s's numbers: %s)" % (PRIME, self.prime_numbers_text()))
         out += align(rows)
         if FIT_LOW in self.args.digits and FIT_HIGH in self.args.digits:
             out.append("")
             out.append("== cost growth: k in time ~ digits^k, fitted between %d and %d digits ==" % (FIT_LOW, FIT_HIGH))
+            if (PRIME, FIT_LOW) in self.sizes and (PRIME, FIT_HIGH) in self.sizes:
+                out.append("  (%s: between the %d and %d digits of its numbers)"
+                           % (PRIME, self.sizes[(PRIME, FIT_LOW)], self.sizes[(PRIME, FIT_HIGH)]))
             rows = [["case"] + ["k " + LABEL[r] for r in RUNNERS] + ["misses"]]
             for m in self.labels:
                 gm = self.growth_misses(m)
@@ -668,56 +718,368 @@ class Bench:
                 row.append("" if gm is None else "; ".join(text for _, text in gm) or "ok")
                 w.writerow(row)
 
-    def write_json(self, path):
+    def write_json(self, path, compact=False):
+        """Every figure. compact: without the result texts, a row a line (the
+        figures the pictures are drawn from, kept beside them)."""
         rows = [dict(runner=r, case=m, digits=d, **{k: v for k, v in val.items() if k != "result"},
-                     result=clip(val.get("result", ""), 60))
+                     **({} if compact else {"result": clip(val.get("result", ""), 60)}))
                 for (r, m, d), val in sorted(self.results.items())]
+        sizes = [{"case": m, "digits": d, "size": n} for (m, d), n in sorted(self.sizes.items()) if self.results]
+        head = {"meta": self.meta, "versions": self.versions, "loads": self.loads, "sizes": sizes,
+                "prime": self.prime}
         with open(path, "w") as f:
-            json.dump({"versions": self.versions, "loads": self.loads, "results": rows}, f, indent=1)
+            if not compact:
+                json.dump(dict(head, results=rows), f, indent=1)
+                return
+            f.write("{\n")
+            for k, v in head.items():
+                f.write("%s: %s,\n" % (json.dumps(k), json.dumps(v, sort_keys=True)))
+            f.write('"results": [\n%s\n]}\n' % ",\n".join(json.dumps(r, sort_keys=True) for r in rows))
 
-    def plot(self, path):
+    # ------------------------------------------------------ the prime test
+    def prime_numbers_text(self):
+        """"2^31-1 (10 digits) at 16, ..." for the prime test's cases."""
+        parts = []
+        for (m, d), n in sorted(self.sizes.items()):
+            if m == PRIME and d in self.args.digits:
+                parts.append("%s digits at %d" % (n, d))
+        return ", ".join(parts)
+
+    def prime_plan(self):
+        """[(spec, kind)]: the Mersenne primes of at most --prime-digits
+        digits (the largest each), then the composites."""
+        arq = os.path.join(self.bin, "arq_bench")
+        out = subprocess.run([arq, "--list-cases", "--methods=" + PRIME,
+                              "--digits=" + ",".join(map(str, self.args.prime_digits))],
+                             check=True, capture_output=True, text=True).stdout
+        plan = []
+        for line in out.splitlines():
+            text = line.split("\t")[3]
+            spec = "2^%d-1" % int(text).bit_length()  # 2^p - 1 has p bits
+            if (spec, "prime") not in plan:
+                plan.append((spec, "prime"))
+        return plan + [(c, "composite") for c in self.args.prime_composites]
+
+    def run_prime(self):
+        """The prime test's wall time on 1, 2, 4 and all cores, in modular
+        powers at the number's size. The cores are limited with taskset: the
+        plug-in counts the CPUs its process may run on."""
+        a = self.args
+        allowed = len(os.sched_getaffinity(0))
+        least = 1.0 if not a.quick else 0.2
+        for spec, kind in self.prime_plan():
+            print("-- prime test: %s (%s)" % (spec, kind), file=sys.stderr, flush=True)
+            row = {"number": spec, "kind": kind, "trials": a.prime_trials, "cores": {}}
+            self.prime = [r for r in self.prime if r["number"] != spec] + [row]
+            cmd = [os.path.join(self.bin, "mpfr_bench"), "--powm", "--number=" + spec, "--min-time=%g" % least]
+            out, timed_out, status = run_limited(cmd, a.prime_timeout)
+            f = out.split()
+            if timed_out or status != 0 or len(f) != 2:
+                row["note"] = "modular power: " + ("timed out" if timed_out else "failed (exit status %s)" % status)
+                continue
+            row["powm"], row["powm_calls"] = float(f[0]), int(f[1])
+            for c in a.prime_cores:
+                cpus = allowed if c == "all" else c
+                if cpus > allowed:
+                    row["cores"][str(c)] = {"note": "only %d CPUs" % allowed}
+                    continue
+                trials = a.prime_trials
+                estimate = (cpus == 1 and trials > 1 and a.prime_estimate_from is not None
+                            and self.prime_digits_of(row) >= a.prime_estimate_from)
+                if estimate:
+                    trials = 1
+                cmd = ([] if c == "all" else ["taskset", "-c", "0" if cpus == 1 else "0-%d" % (cpus - 1)]) + [
+                    os.path.join(self.bin, "arq_bench"), "--prime-call", "--number=" + spec,
+                    "--trials=%d" % trials, "--min-time=%g" % least, "--most=25"]
+                out, timed_out, status = run_limited(cmd, a.prime_timeout)
+                calls, info = [], {}
+                for line in out.splitlines():
+                    f = line.split("\t")
+                    if f[0] in ("cpus", "digits"):
+                        info[f[0]] = int(f[1])
+                    elif len(f) == 2:
+                        calls.append((float(f[0]), f[1]))
+                if "digits" in info:
+                    row["digits"] = info["digits"]
+                if not calls:
+                    row["cores"][str(c)] = {"note": "timed out after %s" % fmt_time(a.prime_timeout) if timed_out
+                                            else "failed (exit status %s)" % status}
+                    continue
+                times = sorted(t for t, _ in calls)
+                cell = {"seconds": times[len(times) // 2], "calls": len(times), "cpus": info.get("cpus", cpus),
+                        "answers": sorted({ans for _, ans in calls})}
+                if estimate:
+                    # One core runs the rounds one after the other: base 2,
+                    # then the random rounds, each a modular power.
+                    cell["from_trials"] = trials
+                    cell["seconds"] *= (1 + a.prime_trials) / (1 + trials)
+                row["cores"][str(c)] = cell
+                print("   %s cores: %s (%.2f modular powers)" % (c, fmt_time(cell["seconds"]),
+                                                              cell["seconds"] / row["powm"]),
+                      file=sys.stderr, flush=True)
+            self.save_partial(None, "prime-partial.json")
+        self.meta["prime_end"] = time.strftime("%Y-%m-%d %H:%M")
+
+    @staticmethod
+    def prime_digits_of(row):
+        if "digits" in row:
+            return row["digits"]
+        m = PRIME_SPEC.match(row["number"])
+        return math.floor(int(m.group(1)) * math.log10(2)) + 1 if m else 0
+
+    def prime_cores(self):
+        """The core columns of the rows, in order: "1", "2", "4", "all"."""
+        cols = []
+        for r in self.prime:
+            for c in r["cores"]:
+                if c not in cols:
+                    cols.append(c)
+        return sorted(cols, key=lambda c: (c == "all", int(c) if c != "all" else 0))
+
+    def prime_text(self):
+        if not self.prime:
+            return ""
+        cols = self.prime_cores()
+        trials = sorted({r["trials"] for r in self.prime})
+        allcpus = sorted({r["cores"]["all"]["cpus"] for r in self.prime if "cpus" in r["cores"].get("all", {})})
+        out = ["", "== the prime test: one ArqisItPrime call, numTrials %s, on 1, 2, 4 and all cores =="
+               % "/".join(map(str, trials))]
+        when = self.meta.get("prime", self.meta)
+        out.append("  measured %s on %s; load average at the end %s"
+                   % (when.get("start", "?"), when.get("machine", "?"),
+                      " ".join("%.1f" % v for v in (self.loads[-1] if self.loads else []))))
+        out.append("  wall time of one call in modular powers (one = GMP's mpz_powm of a random base to n - 1 "
+                   "modulo n, timed in the same run), the time in brackets; cores limited with taskset -c 0, "
+                   "0-1, 0-3; all = every CPU the process may use%s"
+                   % (" (%s)" % ", ".join(map(str, allcpus)) if allcpus else ""))
+        head = ["number", "digits", "answer", "modular power"] + [
+            ("1 core" if c == "1" else "%s cores" % c) if c != "all" else
+            "all (%s)" % ",".join(map(str, allcpus)) for c in cols]
+        rows = [head]
+        estimated = False
+        for r in self.prime:
+            answers = sorted({a for cell in r["cores"].values() for a in cell.get("answers", [])})
+            line = [r["number"] + (" (composite)" if r["kind"] == "composite" else ""),
+                    str(self.prime_digits_of(r)), "/".join(answers) or "—",
+                    fmt_time(r.get("powm")) if r.get("powm") else "— " + r.get("note", "")]
+            for c in cols:
+                cell = r["cores"].get(c, {})
+                if "seconds" in cell and r.get("powm"):
+                    mark = "≈" if cell.get("from_trials") else ""
+                    estimated = estimated or bool(mark)
+                    line.append("%s%.2f (%s)" % (mark, cell["seconds"] / r["powm"], fmt_time(cell["seconds"])))
+                else:
+                    line.append("— " + cell.get("note", ""))
+            rows.append(line)
+        out += align(rows)
+        if estimated:
+            out.append("  ≈ computed from a call with numTrials %s on one core, which makes its rounds one after "
+                       "the other: the time × (1 + numTrials) / (1 + %s)"
+                       % tuple([sorted({c.get("from_trials") for r in self.prime for c in r["cores"].values()
+                                        if c.get("from_trials")})[0]] * 2))
+        for r in self.prime:
+            cell, one = r["cores"].get("all", {}), r["cores"].get("1", {})
+            if "seconds" not in cell or not r.get("powm"):
+                continue
+            if r["kind"] == "prime":
+                if cell["cpus"] < r["trials"]:
+                    verdict = "not judged: %d CPUs < numTrials %d" % (cell["cpus"], r["trials"])
+                else:
+                    x = cell["seconds"] / r["powm"]
+                    verdict = "%.2f modular powers: %s" % (x, "met" if x <= 2.5 else "missed")
+                out.append("  target, at most 2.5 modular powers on at least numTrials cores: %s %s"
+                           % (r["number"], verdict))
+            elif "seconds" in one:
+                x = cell["seconds"] / one["seconds"]
+                out.append("  target, a composite no slower on all cores than on one: %s %.2f× the 1-core time: %s"
+                           % (r["number"], x, "met" if x <= 1.1 else "missed"))
+        return "\n".join(out) + "\n"
+
+    # ----------------------------------------------------------- pictures
+    def figures(self, folder):
+        """Draws time.svg, ratio.svg and (with the prime test's figures)
+        prime.svg in folder, and writes figures.json beside them, the
+        figures they are drawn from. The same figures give the same bytes:
+        fixed hash salt, no date, text as text. Returns the messages."""
         try:
             import matplotlib
             matplotlib.use("Agg")
             import matplotlib.pyplot as plt
-            import matplotlib.ticker
         except ImportError:
-            return "matplotlib not available (Debian: python3-matplotlib): no plot"
-        methods = [m for m in PLOTTED if m in self.labels]
+            return ["matplotlib not available (Debian: python3-matplotlib): no pictures"]
+        matplotlib.rcParams.update({"svg.hashsalt": "arq-bench", "svg.fonttype": "none",
+                                    "font.family": "DejaVu Sans", "font.size": 9})
+        os.makedirs(folder, exist_ok=True)
+        done = []
+        for name, draw in (("time.svg", self.draw_time), ("ratio.svg", self.draw_ratio),
+                           ("prime.svg", self.draw_prime)):
+            fig = draw(plt)
+            if fig is None:
+                continue
+            path = os.path.join(folder, name)
+            fig.savefig(path, format="svg", metadata={"Date": None})
+            plt.close(fig)
+            done.append(path)
+        if not done:
+            return ["nothing to draw"]
+        self.write_json(os.path.join(folder, "figures.json"), compact=True)
+        return ["pictures: " + ", ".join(done) + " (figures in %s)" % os.path.join(folder, "figures.json")]
+
+    def subtitle(self):
+        when = self.meta.get("start", "")
+        return "%s, %s" % (self.meta.get("machine", "").split(",")[0], when) if when else ""
+
+    def draw_time(self, plt):
+        import matplotlib.ticker
+        methods = [m for m in PLOTTED if self.measured("arq", m)]
         if not methods:
-            return "no plotted method measured: no plot"
+            return None
+        digits = self.digits_measured()
         cols = 3
         rows = (len(methods) + cols - 1) // cols
-        fig, axes = plt.subplots(rows, cols, figsize=(4.2 * cols, 3.4 * rows), squeeze=False)
-        styles = {"arq": ("o-", "tab:blue"), "mpfr": ("s--", "tab:orange"), "mpfr5": ("s-", "tab:brown"),
-                  "arb": ("D-", "tab:purple"), "mpmath": ("^-.", "tab:green"), "bc": ("v:", "tab:red")}
+        fig, axes = plt.subplots(rows, cols, figsize=(3.3 * cols, 2.7 * rows + 0.6), squeeze=False)
+        styles = {"arq": ("o-", "#1f4e9c", 2.2), "arb": ("D-", "#9a4fb8", 1.2), "mpfr5": ("s-", "#b5651d", 1.2),
+                  "mpfr": ("s--", "#e39a3b", 1.0), "mpmath": ("^:", "#3a923a", 1.0)}
         for ax, m in zip(axes.flat, methods):
-            for r in RUNNERS:
+            for r in reversed(PLOTTED_RUNNERS):  # the plug-in drawn last, on top
                 pts = self.measured(r, m)
                 if pts:
-                    ax.plot([p[0] for p in pts], [p[1] for p in pts], styles[r][0], color=styles[r][1],
-                            label=LABEL[r])
+                    style, colour, width = styles[r]
+                    ax.plot([p[0] for p in pts], [p[1] for p in pts], style, color=colour, lw=width,
+                            ms=3.5 if r != "arq" else 4.5, label=LABEL[r], zorder=3 if r == "arq" else 2)
             ax.set_xscale("log")
             ax.set_yscale("log")
-            ax.set_xticks(self.args.digits)
-            ax.set_xticklabels(["%dk" % (d // 1000) if d >= 1000 and d % 1000 == 0 else str(d)
-                                for d in self.args.digits])
-            ax.xaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
-            ax.set_title(m)
+            ax.set_xticks(digits)
+            ax.set_xticklabels(["%dk" % (d // 1000) if d >= 1000 and d % 1000 == 0 else str(d) for d in digits])
+            ax.xaxis.set_minor_locator(matplotlib.ticker.NullLocator())
+            ax.yaxis.set_major_locator(matplotlib.ticker.LogLocator(base=10, numticks=12))
+            ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: fmt_time(v).replace(" ", "")))
+            ax.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
+            ax.set_title(m, fontsize=10)
+            ax.grid(True, which="major", alpha=0.3)
+        for ax in axes[-1]:
             ax.set_xlabel("digits")
-            ax.set_ylabel("seconds per call")
-            ax.grid(True, which="both", alpha=0.3)
+        for ax in axes[:, 0]:
+            ax.set_ylabel("time per call")
         for ax in list(axes.flat)[len(methods):]:
             ax.axis("off")
         handles = {}
-        for ax in axes.flat:
-            for h, l in zip(*ax.get_legend_handles_labels()):
-                handles.setdefault(l, h)
-        fig.legend(handles.values(), handles.keys(), loc="lower center", ncol=len(handles), fontsize=9)
-        fig.suptitle("Time per call against digits (log-log)")
-        fig.tight_layout(rect=(0, 0.04, 1, 1))
-        fig.savefig(path, dpi=100)
-        return None
+        for r in PLOTTED_RUNNERS:
+            for ax in axes.flat:
+                for h, l in zip(*ax.get_legend_handles_labels()):
+                    if l == LABEL[r]:
+                        handles.setdefault(l, h)
+        labels = {LABEL["arq"]: "plug-in", LABEL["arb"]: "Arb at the plug-in's bits",
+                  LABEL["mpfr5"]: "MPFR at the plug-in's bits", LABEL["mpfr"]: "MPFR at the user's digits",
+                  LABEL["mpmath"]: "mpmath"}
+        fig.legend(list(handles.values()), [labels[l] for l in handles], loc="lower center", ncol=len(handles),
+                   frameon=False)
+        fig.suptitle("Time per call against digits (log-log), text in and text out"
+                     + (" — " + self.subtitle() if self.subtitle() else ""), fontsize=11)
+        fig.tight_layout(rect=(0, 0.05, 1, 1))
+        return fig
+
+    def draw_ratio(self, plt):
+        import matplotlib.colors
+        import numpy as np
+        digits = self.digits_measured()
+        labels = [m for m in self.labels if any(self.seconds("arq", m, d) for d in digits)]
+        if not labels or not digits:
+            return None
+        lo, hi = 0.5, 2.0
+        values = np.full((len(labels), len(digits)), np.nan)
+        for i, m in enumerate(labels):
+            for j, d in enumerate(digits):
+                lib, _ = self.best_lib(m, d)
+                a = self.seconds("arq", m, d)
+                if a and lib:
+                    values[i, j] = a / lib
+        fig, ax = plt.subplots(figsize=(2.6 + 0.95 * len(digits), 0.8 + 0.205 * len(labels)))
+        norm = matplotlib.colors.LogNorm(vmin=lo, vmax=hi)
+        cmap = matplotlib.colormaps["RdBu_r"].copy()
+        cmap.set_bad("#e6e6e6")
+        # Cells as vector patches (no embedded raster), white lines between.
+        image = ax.pcolormesh(np.arange(len(digits) + 1) - 0.5, np.arange(len(labels) + 1) - 0.5,
+                              np.ma.masked_invalid(np.clip(values, lo, hi)), cmap=cmap, norm=norm,
+                              edgecolors="white", linewidth=0.6)
+        ax.set_ylim(len(labels) - 0.5, -0.5)
+        ax.set_facecolor("#e6e6e6")
+        for i in range(len(labels)):
+            for j in range(len(digits)):
+                v = values[i, j]
+                if np.isnan(v):
+                    text, colour = "—", "#777777"
+                else:
+                    text = "%.2f" % v if v < 9.995 else "%.0f" % v
+                    colour = "white" if abs(math.log2(v)) > 0.6 else "black"
+                ax.text(j, i, text, ha="center", va="center", fontsize=7.5, color=colour)
+        ax.set_xticks(range(len(digits)))
+        ax.set_xticklabels([str(d) for d in digits])
+        ax.xaxis.set_ticks_position("top")
+        ax.xaxis.set_label_position("top")
+        ax.set_xlabel("digits")
+        ax.set_yticks(range(len(labels)))
+        ax.set_yticklabels([m + (" *" if m == PRIME else "") for m in labels], fontsize=8)
+        ax.tick_params(length=0)
+        bar = fig.colorbar(image, ax=ax, fraction=0.05, pad=0.03, shrink=min(1.0, 12.0 / max(len(labels), 1)) ** 0.5,
+                           extend="both")
+        ticks = [0.5, 0.8, 1.0, 1.25, 2.0]
+        bar.set_ticks(ticks)
+        bar.set_ticklabels(["%g" % t for t in ticks])
+        bar.ax.minorticks_off()
+        bar.set_label("plug-in time / faster of Arb and MPFR at the plug-in's bits")
+        notes = "below 1 (blue): the plug-in is faster; above 1 (red): slower; — not measured"
+        if any(m == PRIME for m, _ in self.sizes):
+            notes += "\n* the prime test, against GMP's mpz_probab_prime_p; its numbers have " + ", ".join(
+                str(self.sizes[(PRIME, d)]) for d in digits if (PRIME, d) in self.sizes) + " digits"
+        ax.set_title("The plug-in's time over the faster library's, every case at every precision"
+                     + ("\n" + self.subtitle() if self.subtitle() else ""), fontsize=10, pad=28)
+        fig.text(0.01, 0.005, notes, fontsize=7.5, va="bottom")
+        fig.tight_layout(rect=(0, 0.035, 1, 1))
+        return fig
+
+    def draw_prime(self, plt):
+        rows = [r for r in self.prime if r.get("powm") and any("seconds" in c for c in r["cores"].values())]
+        if not rows:
+            return None
+        fig, ax = plt.subplots(figsize=(6.4, 4.0))
+        colours = ["#1f4e9c", "#9a4fb8", "#b5651d", "#3a923a", "#c0392b", "#555555"]
+        most = 1
+        for k, r in enumerate(rows):
+            pts = sorted((c["cpus"], c["seconds"] / r["powm"], bool(c.get("from_trials")))
+                         for c in r["cores"].values() if "seconds" in c)
+            most = max([most] + [p[0] for p in pts])
+            label = "%s, %d digits%s" % (r["number"], self.prime_digits_of(r),
+                                         " (composite)" if r["kind"] == "composite" else "")
+            ax.plot([p[0] for p in pts], [p[1] for p in pts], "o-" if r["kind"] == "prime" else "s--",
+                    color=colours[k % len(colours)], label=label, ms=4)
+            for x, y, est in pts:
+                if est:
+                    ax.plot([x], [y], "o", mfc="white", color=colours[k % len(colours)], ms=6)
+        trials = rows[0]["trials"]
+        ax.axhline(2.5, color="#c0392b", lw=0.8, ls=":")
+        ax.text(1, 2.5, " target with at least numTrials cores: 2.5", color="#c0392b", fontsize=7.5, va="bottom")
+        ax.axhline(1 + trials, color="#777777", lw=0.8, ls=":")
+        ax.text(1, 1 + trials, " 1 + numTrials rounds, one after the other", color="#555555", fontsize=7.5,
+                va="bottom")
+        ax.set_xscale("log", base=2)
+        ticks = sorted({c["cpus"] for r in rows for c in r["cores"].values() if "cpus" in c})
+        ax.set_xticks(ticks)
+        ax.set_xticklabels([str(t) for t in ticks])
+        ax.minorticks_off()
+        ax.set_ylim(0, max(1 + trials, max(c["seconds"] / r["powm"] for r in rows for c in r["cores"].values()
+                                           if "seconds" in c)) * 1.12)
+        ax.set_xlabel("cores the process may run on")
+        ax.set_ylabel("wall time in modular powers")
+        ax.grid(True, alpha=0.3)
+        ax.legend(fontsize=7.5, loc="upper right", frameon=False)
+        when = self.meta.get("prime", self.meta)
+        ax.set_title("ArqisItPrime, numTrials %d: one call in modular powers of its number%s"
+                     % (trials, "\n" + when.get("start", "") if when.get("start") else ""), fontsize=10)
+        if any(c.get("from_trials") for r in rows for c in r["cores"].values()):
+            fig.text(0.01, 0.005, "open circle: computed from a 1-core call with fewer rounds", fontsize=7)
+        fig.tight_layout(rect=(0, 0.03, 1, 1))
+        return fig
 
 
 def label_of(runner):
@@ -780,7 +1142,10 @@ def main():
     ap.add_argument("--quick", action="store_true", help="16 and 100 digits, short runs")
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--source-dir", required=True)
-    ap.add_argument("--out", help="directory for compare.txt/.csv/.json/.png (default BUILD/bench-results)")
+    ap.add_argument("--out", help="directory for compare.txt/.csv/.json (default BUILD/bench-results)")
+    ap.add_argument("--figures", metavar="DIR",
+                    help="directory for the pictures time.svg, ratio.svg, prime.svg and the figures.json they "
+                         "are drawn from (default: --out)")
     ap.add_argument("--digits", help="precisions, e.g. 16,100,1000")
     ap.add_argument("--methods", help="methods, e.g. Arqsin,Arqexp")
     ap.add_argument("--min-time", type=float, help="seconds of calls per measurement")
@@ -790,10 +1155,26 @@ def main():
     ap.add_argument("--runners", help="measure only these (arq,mpfr,mpfr5,arb,mpmath,bc); with --reuse")
     ap.add_argument("--reuse", metavar="JSON",
                     help="take the figures of the runners not measured from an earlier run's compare.json")
-    ap.add_argument("--report", metavar="JSON",
-                    help="print the table of an earlier run's compare.json or partial.json, measuring nothing")
+    ap.add_argument("--report", metavar="JSON", nargs="+",
+                    help="print the tables of earlier runs' compare.json, partial.json or prime.json and draw "
+                         "the pictures, measuring nothing")
+    ap.add_argument("--prime", action="store_true",
+                    help="only the prime test on 1, 2, 4 and all cores (the full run makes it after the table)")
+    ap.add_argument("--no-prime", action="store_true", help="the full run without the prime test's measurement")
+    ap.add_argument("--prime-digits", default="969,13395,25962",
+                    help="the primes: the largest Mersenne prime of at most each many digits")
+    ap.add_argument("--prime-composites", default=",".join(PRIME_COMPOSITES),
+                    help="composites measured too, as 2^P-C or products of such terms with '*'; 'none' for none")
+    ap.add_argument("--prime-cores", default="1,2,4,all", help="core counts (taskset -c 0-(n-1)); all = no limit")
+    ap.add_argument("--prime-trials", type=int, default=10, help="numTrials of the prime test")
+    ap.add_argument("--prime-estimate-from", type=int, metavar="DIGITS",
+                    help="from this size on, the 1-core time is computed from a 1-core call with numTrials 1, "
+                         "which makes its rounds one after the other (default: measured at every size)")
+    ap.add_argument("--prime-timeout", type=float, default=3600.0, help="time-out of one prime test process (s)")
     args = ap.parse_args()
     q = args.quick
+    digits_given = bool(args.digits)
+    full = not (q or args.digits or args.methods or args.report)
     args.digits = [int(d) for d in args.digits.split(",")] if args.digits else ([16, 100] if q else [16, 100, 1000, 10000, 30000])
     args.digits.sort()
     args.methods = args.methods.split(",") if args.methods else None
@@ -802,34 +1183,60 @@ def main():
     args.budget = args.budget if args.budget is not None else (2.0 if q else 60.0)
     args.bc_budget = args.bc_budget if args.bc_budget is not None else (1.0 if q else 10.0)
     args.timeout = args.timeout if args.timeout is not None else (120.0 if q else 600.0)
+    args.prime_digits = [int(d) for d in args.prime_digits.split(",") if d]
+    args.prime_composites = [] if args.prime_composites in ("", "none") else args.prime_composites.split(",")
+    args.prime_cores = [c if c == "all" else int(c) for c in args.prime_cores.split(",") if c]
     args.out = args.out or os.path.join(args.build_dir, "bench-results")
+    args.figures = args.figures or args.out
     os.makedirs(args.out, exist_ok=True)
 
     load = os.getloadavg()[0]
-    if load > 1.5:
+    if load > 1.5 and not args.report:
         print("note: load average %.1f — other work running distorts the figures" % load, file=sys.stderr)
     b = Bench(args)
     try:
-        b.setup()
         if args.report:
-            b.load(args.report)
-            sys.stdout.write(b.table_text())
+            for path in args.report:
+                b.load(path)
+            if not digits_given and b.results:
+                args.digits = b.digits_measured()
+            b.setup()
+            b.sizes.update(b.loaded_sizes)
+            if b.results:
+                sys.stdout.write(b.table_text())
+            sys.stdout.write(b.prime_text())
+            print("\n" + "\n".join(b.figures(args.figures)))
+            return
+        b.setup()
+        if args.prime:
+            b.run_prime()
+            text = b.prime_text()
+            sys.stdout.write(text)
+            with open(os.path.join(args.out, "prime.txt"), "w") as f:
+                f.write(text)
+            b.write_json(os.path.join(args.out, "prime.json"))
+            print("\n" + "\n".join(b.figures(args.figures)))
+            print("table: %s (prime.json beside it)" % os.path.join(args.out, "prime.txt"))
             return
         if args.reuse:
+            meta = dict(b.meta)  # this run's, not the earlier one's
             b.load(args.reuse)
+            b.meta = meta
             # what is measured now replaces the earlier figures of its runners
             b.results = {k: v for k, v in b.results.items() if k[0].split("/")[0] not in (args.runners or RUNNERS)}
             b.reused = args.reuse
             b.loads = [os.getloadavg()]
+            b.prime = []
         b.run_all()
-        text = b.table_text()
+        if full and not args.no_prime:
+            b.run_prime()
+        text = b.table_text() + b.prime_text()
         sys.stdout.write(text)
         with open(os.path.join(args.out, "compare.txt"), "w") as f:
             f.write(text)
         b.write_csv(os.path.join(args.out, "compare.csv"))
         b.write_json(os.path.join(args.out, "compare.json"))
-        msg = b.plot(os.path.join(args.out, "compare.png"))
-        print("\n" + (msg or "plot: " + os.path.join(args.out, "compare.png")))
+        print("\n" + "\n".join(b.figures(args.figures)))
         print("table: %s (.csv, .json beside it)" % os.path.join(args.out, "compare.txt"))
     finally:
         shutil.rmtree(b.tmp, ignore_errors=True)

@@ -8,10 +8,17 @@
 //   mpfr_bench [--plugin-bits] [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
 //   mpfr_bench [--plugin-bits] --first-call --methods=M --digits=D
 //   mpfr_bench [--plugin-bits] --run --methods=M --digits=D [--count=N]
+//   mpfr_bench --powm --number=2^86243-1 [--min-time=S]
 //   mpfr_bench --version
 //
 // --first-call: one untimed call of the case at 10 digits, then one timed
 // call at D digits, printed as "label<TAB>digits<TAB>seconds".
+//
+// --powm times the unit of the prime test's measurement, one modular power:
+// GMP's mpz_powm of a random base (fixed seed) to the exponent n - 1 modulo
+// n, n in bench::NumberText's form. Calls, each on a new base, repeat until
+// they took --min-time (one call by default); prints
+// "seconds-per-call<TAB>calls".
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
@@ -137,6 +144,35 @@ struct Workspace {
   }
 };
 
+int ModularPowers(const std::string& spec, double minTime) {
+  std::string text;
+  if (!bench::NumberText(spec, text)) {
+    std::fprintf(stderr, "mpfr_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", spec.c_str());
+    return 2;
+  }
+  mpz_t n, e, base, r;
+  mpz_inits(n, e, base, r, nullptr);
+  mpz_set_str(n, text.c_str(), 10);
+  mpz_sub_ui(e, n, 1);
+  gmp_randstate_t random;
+  gmp_randinit_default(random);
+  gmp_randseed_ui(random, 20261223);
+  double total = 0;
+  long calls = 0;
+  do {
+    mpz_urandomm(base, random, e);
+    mpz_add_ui(base, base, 1);
+    auto start = std::chrono::steady_clock::now();
+    mpz_powm(r, base, e, n);
+    total += bench::SecondsSince(start);
+    ++calls;
+  } while (total < minTime);
+  std::printf("%.9g\t%ld\n", total / calls, calls);
+  gmp_randclear(random);
+  mpz_clears(n, e, base, r, nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +182,9 @@ int main(int argc, char** argv) {
   bool first = bench::TakeSwitch(argc, argv, "first-call");
   bool pluginBits = bench::TakeSwitch(argc, argv, "plugin-bits");
   bool version = bench::TakeSwitch(argc, argv, "version");
+  if (bench::TakeSwitch(argc, argv, "powm"))
+    return ModularPowers(bench::TakeFlag(argc, argv, "number", ""),
+                         std::atof(bench::TakeFlag(argc, argv, "min-time", "0").c_str()));
   bench::Selection sel = bench::Select(argc, argv);
   if (!sel.ok) {
     std::fprintf(stderr, "mpfr_bench: %s\n", sel.error.c_str());
