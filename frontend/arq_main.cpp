@@ -31,6 +31,7 @@
 #include <editline/readline.h>
 #endif
 
+#include "arq_version.h"
 #include "frontend/cases.h"
 #include "frontend/script.h"
 #include "rbhost/host.h"
@@ -39,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kVersion[] = "1.1";
+const char kVersion[] = ARQ_VERSION;
 
 const char kUsage[] =
     "usage: arq [OPTION]... [FILE | - | -e STATEMENT]...\n"
@@ -90,10 +91,16 @@ std::string PluginBesideExecutable() {
 // ---------------------------------------------------------------------------
 // The terminal: Ctrl-C and the sign that a long call is working. Only the
 // prompt installs these; scripts and piped input keep the default behaviour.
+// On Windows the console runs the Ctrl-C handler on a thread of its own.
 
 volatile sig_atomic_t gInCall = 0;         // a statement is running
 volatile sig_atomic_t gInterrupted = 0;    // Ctrl-C at the prompt
+#ifdef _WIN32
+volatile LONG gCallInterrupts = 0;         // Ctrl-C presses during the running statement
+HANDLE gInterruptEvent = nullptr;          // set with gInterrupted
+#else
 volatile sig_atomic_t gCallInterrupts = 0; // Ctrl-C presses during the running statement
+#endif
 volatile sig_atomic_t gSeconds = 0;        // seconds the running statement has taken
 volatile sig_atomic_t gWorkingShown = 0;   // the working line is on the terminal
 #ifndef _WIN32
@@ -109,7 +116,39 @@ void WriteRaw(const char* text) {
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Ctrl-C as SIGINT is handled on Linux. Ctrl-Break and closing the console
+// keep the default: the process ends.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  if (!gInCall) {
+    gInterrupted = 1;
+    // A console that drops the line but goes on reading (Wine's) gets an
+    // Enter, so that the read ends with the empty line.
+    INPUT_RECORD enter[2];
+    memset(enter, 0, sizeof enter);
+    for (int i = 0; i < 2; ++i) {
+      enter[i].EventType = KEY_EVENT;
+      enter[i].Event.KeyEvent.bKeyDown = i == 0;
+      enter[i].Event.KeyEvent.wRepeatCount = 1;
+      enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+      enter[i].Event.KeyEvent.uChar.AsciiChar = '\r';
+    }
+    DWORD written = 0;
+    WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), enter, 2, &written);
+    SetEvent(gInterruptEvent);
+    return TRUE;
+  }
+  if (InterlockedIncrement(&gCallInterrupts) == 1) {
+    WriteRaw("\narq: the call is still running; press Ctrl-C again to quit\n");
+  } else {
+    WriteRaw("\n");
+    // As _exit: the call is left where it is, nothing is run on the way out.
+    TerminateProcess(GetCurrentProcess(), 130);
+  }
+  return TRUE;
+}
+#else
 void OnInterrupt(int) {
   if (!gInCall) {
     gInterrupted = 1;
@@ -391,7 +430,10 @@ std::string HistoryFile() {
 #endif
 
 void SetUpPrompt(const rbhost::Host& host, std::string& history) {
-#ifndef _WIN32
+#ifdef _WIN32
+  gInterruptEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+#else
   HandleInterrupt(false);
   gShowWorking = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
   if (gShowWorking) {
@@ -442,9 +484,20 @@ bool ReadPromptLine(const std::string& history, std::string& line) {
   return true;
 #else
   (void)history;
+#ifdef _WIN32
+  ResetEvent(gInterruptEvent);
+#endif
   fputs("arq> ", stdout);
   fflush(stdout);
   if (arqscript::ReadTextLine(std::cin, line)) return true;
+#ifdef _WIN32
+  // A Ctrl-C ends the console read at once, and its handler may run a moment
+  // later: wait for it briefly before taking the end of the read as the end
+  // of input.
+  if (!gInterrupted) WaitForSingleObject(gInterruptEvent, 250);
+  // The read was ended by the Ctrl-C itself: the Enter is not needed.
+  if (gInterrupted) FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+#endif
   if (!gInterrupted) return false;
   std::cin.clear();
   clearerr(stdin);

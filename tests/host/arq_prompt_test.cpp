@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "arq_version.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,7 +135,7 @@ TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
   {
     Prompt p;
     start(p);
-    ASSERT_TRUE(p.waitFor("arq 1.1 - precision 16 digits, radians. Type help for help, quit to leave.\r\narq> "))
+    ASSERT_TRUE(p.waitFor("arq " ARQ_VERSION " - precision 16 digits, radians. Type help for help, quit to leave.\r\narq> "))
         << p.seen();
     p.send("help\r");
     EXPECT_TRUE(p.waitFor("Arithmetic:\r\n    Arqadd Arqsub")) << p.seen();
