@@ -27,6 +27,9 @@ import tempfile
 import time
 from decimal import Decimal, InvalidOperation, getcontext
 
+if hasattr(sys, "set_int_max_str_digits"):
+    sys.set_int_max_str_digits(0)  # the prime test's numbers as Python integers
+
 RUNNERS = ["arq", "mpfr", "mpfr5", "arb", "mpmath", "bc"]
 PEERS = ["mpfr", "mpfr5", "arb", "mpmath", "bc"]
 # The libraries at the plug-in's own bits (5 a digit): the same work.
@@ -303,7 +306,9 @@ class Bench:
             self.loaded_sizes.update({(s["case"], s["digits"]): s["size"] for s in data.get("sizes", [])})
         if data.get("prime"):
             self.prime = data["prime"]
-            self.meta.setdefault("prime", data.get("meta", {}))
+            m = data.get("meta", {})
+            self.meta.update({k: v for k, v in m.items() if k.startswith("prime_")})
+            self.meta.setdefault("prime_machine", m.get("machine"))
 
     def digits_measured(self):
         return sorted({d for (r, m, d) in self.results})
@@ -572,8 +577,8 @@ class Bench:
             for m in self.labels:
                 if (m, digits) not in self.cases:
                     continue
-                row = [self.row_label(m, digits), self.cell("arq", m, digits), fmt_time(self.seconds("arq/first", m, digits))
-                       if self.seconds("arq/first", m, digits) else "—"]
+                first = self.seconds("arq/first", m, digits)
+                row = [self.row_label(m, digits), self.cell("arq", m, digits), fmt_time(first) if first else "—"]
                 for p in PEERS:
                     row += [self.cell(p, m, digits), fmt_ratio(self.ratio(m, digits, p))]
                 miss = self.misses(m, digits)
@@ -765,6 +770,8 @@ class Bench:
         powers at the number's size. The cores are limited with taskset: the
         plug-in counts the CPUs its process may run on."""
         a = self.args
+        self.meta["prime_start"] = time.strftime("%Y-%m-%d %H:%M")
+        self.meta["prime_machine"] = self.meta["machine"]
         allowed = len(os.sched_getaffinity(0))
         least = 1.0 if not a.quick else 0.2
         for spec, kind in self.prime_plan():
@@ -814,11 +821,12 @@ class Bench:
                     cell["from_trials"] = trials
                     cell["seconds"] *= (1 + a.prime_trials) / (1 + trials)
                 row["cores"][str(c)] = cell
-                print("   %s cores: %s (%.2f modular powers)" % (c, fmt_time(cell["seconds"]),
-                                                              cell["seconds"] / row["powm"]),
+                print("   %s: %s (%.2f modular powers)" % ("1 core" if c == 1 else "%s cores" % c,
+                                                            fmt_time(cell["seconds"]), cell["seconds"] / row["powm"]),
                       file=sys.stderr, flush=True)
             self.save_partial(None, "prime-partial.json")
         self.meta["prime_end"] = time.strftime("%Y-%m-%d %H:%M")
+        self.meta["prime_load"] = [round(v, 2) for v in os.getloadavg()]
 
     @staticmethod
     def prime_digits_of(row):
@@ -844,14 +852,15 @@ class Bench:
         allcpus = sorted({r["cores"]["all"]["cpus"] for r in self.prime if "cpus" in r["cores"].get("all", {})})
         out = ["", "== the prime test: one ArqisItPrime call, numTrials %s, on 1, 2, 4 and all cores =="
                % "/".join(map(str, trials))]
-        when = self.meta.get("prime", self.meta)
-        out.append("  measured %s on %s; load average at the end %s"
-                   % (when.get("start", "?"), when.get("machine", "?"),
-                      " ".join("%.1f" % v for v in (self.loads[-1] if self.loads else []))))
+        m = self.meta
+        out.append("  measured %s-%s on %s; load average (1, 5, 15 min) at the end %s"
+                   % (m.get("prime_start", "?"), m.get("prime_end", "?")[-5:], m.get("prime_machine", "?"),
+                      " ".join("%.1f" % v for v in m.get("prime_load", []))))
+        limits = ", ".join("0" if c == "1" else "0-%d" % (int(c) - 1) for c in cols if c != "all")
         out.append("  wall time of one call in modular powers (one = GMP's mpz_powm of a random base to n - 1 "
-                   "modulo n, timed in the same run), the time in brackets; cores limited with taskset -c 0, "
-                   "0-1, 0-3; all = every CPU the process may use%s"
-                   % (" (%s)" % ", ".join(map(str, allcpus)) if allcpus else ""))
+                   "modulo n, timed in the same run), the time in brackets; cores limited with taskset -c %s; "
+                   "all = every CPU the process may use%s"
+                   % (limits, " (%s)" % ", ".join(map(str, allcpus)) if allcpus else ""))
         head = ["number", "digits", "answer", "modular power"] + [
             ("1 core" if c == "1" else "%s cores" % c) if c != "all" else
             "all (%s)" % ",".join(map(str, allcpus)) for c in cols]
@@ -1073,9 +1082,9 @@ class Bench:
         ax.set_ylabel("wall time in modular powers")
         ax.grid(True, alpha=0.3)
         ax.legend(fontsize=7.5, loc="upper right", frameon=False)
-        when = self.meta.get("prime", self.meta)
-        ax.set_title("ArqisItPrime, numTrials %d: one call in modular powers of its number%s"
-                     % (trials, "\n" + when.get("start", "") if when.get("start") else ""), fontsize=10)
+        when = "%s, %s" % ((self.meta.get("prime_machine") or "").split(",")[0], self.meta.get("prime_start", ""))
+        ax.set_title("ArqisItPrime, numTrials %d: one call in modular powers of its number\n%s"
+                     % (trials, when), fontsize=10)
         if any(c.get("from_trials") for r in rows for c in r["cores"].values()):
             fig.text(0.01, 0.005, "open circle: computed from a 1-core call with fewer rounds", fontsize=7)
         fig.tight_layout(rect=(0, 0.03, 1, 1))
