@@ -2,7 +2,8 @@
 # Installs, when missing, what the 32-bit Windows build and its test run need:
 # the i686 mingw-w64 cross compilers (posix threads), a native gcc and libc6-dev
 # (GMP's and MPFR's configure build helper programs for the build machine), m4,
-# dpkg-dev and xz-utils (apt-get source), make, cmake and 32-bit Wine. When
+# dpkg-dev and xz-utils (apt-get source), make, cmake, 32-bit Wine and
+# python3-pefile (the package test reads the version resources). When
 # `apt-get source gmp` would find nothing, adds deb-src twins of the machine's
 # Debian entries, from /etc/apt/sources.list.d/debian.sources (deb822) or from
 # the one-line /etc/apt/sources.list.
@@ -12,7 +13,7 @@
 set -euo pipefail
 
 wanted=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  gcc libc6-dev m4 make cmake dpkg-dev xz-utils wine wine32:i386)
+  gcc libc6-dev m4 make cmake dpkg-dev xz-utils wine wine32:i386 python3-pefile)
 deb822_list=/etc/apt/sources.list.d/debian.sources
 oneline_list=/etc/apt/sources.list
 src_deb822=/etc/apt/sources.list.d/arq-deb-src.sources

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds ArqPlugin.dll and arq.exe for 32-bit Windows in a build folder:
+# installs what is missing (install-tools.sh), cross-builds GMP, NTL, MPFR,
+# FLINT and Arb once into the cache (build-deps.sh), configures and builds the
+# two targets with the mingw-w64 toolchain and checks the binaries
+# (check-binaries.sh). scripts/test-win32 and scripts/package-win32 run it.
+#
+#   build.sh BUILD_DIR
+#
+# Environment: ARQ_WIN32_CACHE (default ~/.cache/arq-win32), ARQ_JOBS (default
+# 4). The caller holds BUILD_DIR/lock (see win32_lock in test-win32).
+set -euo pipefail
+win=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$win/../.." && pwd)
+build=${1:?usage: build.sh BUILD_DIR}
+cache=${ARQ_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arq-win32}
+jobs=${ARQ_JOBS:-4}
+mkdir -p "$build"
+
+step() { printf '== %s\n' "$*"; }
+
+step "tools"
+"$win/install-tools.sh"
+
+step "GMP, NTL, MPFR, FLINT and Arb for i686-w64-mingw32"
+ARQ_JOBS=$jobs "$win/build-deps.sh" "$cache"
+
+step "ArqPlugin.dll and arq.exe"
+i686-w64-mingw32-g++-posix -std=c++17 -fsyntax-only -I"$root" "$win/abi_check.cpp"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-toolchain.cmake" \
+  -DARQ_WIN32_PREFIX="$cache/i686" -DCMAKE_BUILD_TYPE=Release -DARQ_BUILD_TESTS=OFF >"$build/cmake.log" 2>&1 ||
+  { cat "$build/cmake.log" >&2; exit 1; }
+cmake --build "$build" -j"$jobs" --target ArqPlugin arq >"$build/build.log" 2>&1 ||
+  { grep -E 'error|Error' "$build/build.log" | head -n 40 >&2; echo "see $build/build.log" >&2; exit 1; }
+"$win/check-binaries.sh" "$build/ArqPlugin.dll" "$build/arq.exe"
