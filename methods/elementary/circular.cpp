@@ -1,7 +1,8 @@
 // Circular functions: Arqsin, Arqcos, Arqtan, in the current angle unit.
 // The values come from the correctly rounded kernels, which reduce the
-// argument modulo pi themselves; the handlers bound the argument and answer
-// the smallest arguments themselves.
+// argument themselves: in radians modulo pi, in degrees exactly modulo 360.
+// The handlers bound the argument and, in radians, answer the smallest
+// arguments themselves.
 #include <stdlib.h>
 
 #include <NTL/RR.h>
@@ -19,7 +20,8 @@ namespace arq {
 namespace {
 
 // The argument in radians, or the error for one beyond the bound 1e300.
-// Degrees are converted as x times pi, then divided by 180. A degree value
+// Degrees are converted as x times pi, then divided by 180; that value only
+// decides the bound, the degree kernels take the exact angle. A degree value
 // whose binary magnitude passes the limit either way is refused before the
 // product is formed (a large one fails the 1e300 bound anyway, a tiny one's
 // radian value lies beyond the limit too), so the conversion stays far from
@@ -36,43 +38,59 @@ ErrorOrNull Radians(RR& a, const RR& x) {
   return nullptr;
 }
 
-ErrorOrNull Sine(RR& r, const RR& x) {
-  RR a;
-  if (ErrorOrNull error = Radians(a, x)) return error;
+using Kernel = bool (*)(RR& r, const RR& x);
+
+bool SineInRadians(RR& r, const RR& a) {
   if (BelowResolution(a)) {
     RoundTiny(r, a, true);
-    return nullptr;
+    return true;
   }
-  return Sin(r, a) ? nullptr : ErrOverflow;
+  return Sin(r, a);
 }
 
-ErrorOrNull Cosine(RR& r, const RR& x) {
-  RR a;
-  if (ErrorOrNull error = Radians(a, x)) return error;
+bool CosineInRadians(RR& r, const RR& a) {
   if (BelowResolution(a)) {
     r = 1.0;
-    return nullptr;
+    return true;
   }
-  return Cos(r, a) ? nullptr : ErrOverflow;
+  return Cos(r, a);
 }
 
+// f of the argument after the size bound: in radians of the argument itself,
+// in degrees of the exact angle of x degrees (the radian value only decides
+// the bound).
+ErrorOrNull Circular(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
+  RR a;
+  if (ErrorOrNull error = Radians(a, x)) return error;
+  const bool ok = PluginState::AngleInRadians ? inRadians(r, a) : inDegrees(r, x);
+  return ok ? nullptr : ErrOverflow;
+}
+
+ErrorOrNull Sine(RR& r, const RR& x) { return Circular(r, x, SineInRadians, SinDegrees); }
+ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, CosDegrees); }
+
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
-// so the zero test is made on the cosine at 53 bits.
-bool CosineIsZero(const RR& a) {
+// so the zero test is made on the cosine at 53 bits. In degrees it is zero
+// exactly at the odd multiples of 90.
+bool CosineIsZero(const RR& a, Kernel cosine) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
   RR c;
-  return Cos(c, a) && c == 0.0;
+  return cosine(c, a) && c == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
   RR a;
   if (ErrorOrNull error = Radians(a, x)) return error;
+  if (!PluginState::AngleInRadians) {
+    if (CosineIsZero(x, CosDegrees)) return ErrInfinity;
+    return TanDegrees(r, x) ? nullptr : ErrOverflow;
+  }
   if (BelowResolution(a)) {
     RoundTiny(r, a, false);
     return nullptr;
   }
-  if (CosineIsZero(a)) return ErrInfinity;
+  if (CosineIsZero(a, Cos)) return ErrInfinity;
   return Tan(r, a) ? nullptr : ErrOverflow;
 }
 

@@ -1,7 +1,8 @@
 // Arcsine, arccosine, arctangent and the two-argument arctangent, in the
-// current angle unit. The angles come from the correctly rounded kernels;
-// the exact angles pi/4, pi/2 and pi (arguments 0 and ±1, the axes of
-// Arqatan2) are taken from PiCache.
+// current angle unit. The angles come from the correctly rounded kernels:
+// in degrees from kernels answering degrees (exact angles such as 30, 45, 90
+// exactly). In radians the exact angles pi/4, pi/2 and pi (arguments 0 and
+// ±1, the axes of Arqatan2) are taken from PiCache.
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
@@ -16,12 +17,20 @@ namespace {
 
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
-// Converts an angle to degrees when the angle mode asks for it: times 180
-// first, then divided by pi.
-void ToAngleUnit(RR& r) {
-  if (PluginState::AngleInRadians) return;
-  NTL::mul(r, r, 180.0);
-  NTL::div(r, r, ValidPi());
+using Kernel = bool (*)(RR& r, const RR& x);
+
+// The angle in the current unit: in radians the routine's, in degrees the
+// degree kernel's. Every angle in degrees makes PiCache valid, as the
+// conversion of a radian angle always has.
+ErrorOrNull Angle(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
+  bool ok;
+  if (PluginState::AngleInRadians) {
+    ok = inRadians(r, x);
+  } else {
+    ValidPi();
+    ok = inDegrees(r, x);
+  }
+  return ok ? nullptr : ErrOverflow;
 }
 
 // Largest argument of Arqatan, and largest ratio |y|/|x| of Arqatan2.
@@ -105,36 +114,39 @@ bool ExactQuotient(RR& q, const RR& y, const RR& x) {
 // above 1 is outside the domain, although it rounds to 1.
 ErrorOrNull Asin(RR& r, const RR& x) {
   if (x > 1.0 || x < -1.0) return ErrSineAboveOne;
-  if (!ArcSine(r, x)) return ErrOverflow;
-  ToAngleUnit(r);
-  return nullptr;
+  return Angle(r, x, ArcSine, ArcSinDegrees);
 }
 
 ErrorOrNull Acos(RR& r, const RR& x) {
   if (x > 1.0 || x < -1.0) return ErrCosineAboveOne;
-  if (!ArcCosine(r, x)) return ErrOverflow;
-  ToAngleUnit(r);
-  return nullptr;
+  return Angle(r, x, ArcCosine, ArcCosDegrees);
 }
 
 ErrorOrNull Atan(RR& r, const RR& x) {
   if (AbsAbove(x, ArcTangentLimit())) return ErrOverflow;
-  if (!ArcTangent(r, x)) return ErrOverflow;
-  ToAngleUnit(r);
-  return nullptr;
+  return Angle(r, x, ArcTangent, ArcTanDegrees);
 }
 
-// The angle of the point (x, y) in (-pi, pi].
-ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
-  if (x == 0.0 && y == 0.0) return ErrUndefined;
-  const RR& pi = ValidPi();
+// The angle of the point (x, y) in (-pi, pi], in radians.
+bool PointAngle(RR& r, const RR& y, const RR& x) {
   if (x == 0.0) {
     HalfPi(r);
     if (!(y > 0.0)) NTL::negate(r, r);
   } else if (y == 0.0) {
     if (x > 0.0) NTL::clear(r);
-    else r = pi;
+    else r = ValidPi();
   } else {
+    RR q;
+    if (x > 0.0 && ExactQuotient(q, y, x)) return ArcTangent(r, q);
+    return ArcTan2(r, y, x);
+  }
+  return true;
+}
+
+ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
+  if (x == 0.0 && y == 0.0) return ErrUndefined;
+  ValidPi();
+  if (!(x == 0.0) && !(y == 0.0)) {
     long apart = BinaryMagnitude(y) - BinaryMagnitude(x);
     if (apart > MagnitudeLimit || apart < -MagnitudeLimit) return ErrOverflow;
     RR t, ay, ax;
@@ -142,15 +154,9 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
     ExactAbs(ax, x);
     NTL::div(t, ay, ax);
     if (t > ArcTangentLimit()) return ErrOverflow;
-    RR q;
-    if (x > 0.0 && ExactQuotient(q, y, x)) {
-      if (!ArcTangent(r, q)) return ErrOverflow;
-    } else if (!ArcTan2(r, y, x)) {
-      return ErrOverflow;
-    }
   }
-  ToAngleUnit(r);
-  return nullptr;
+  const bool ok = PluginState::AngleInRadians ? PointAngle(r, y, x) : ArcTan2Degrees(r, y, x);
+  return ok ? nullptr : ErrOverflow;
 }
 
 }  // namespace

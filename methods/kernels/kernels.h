@@ -26,6 +26,18 @@ bool ArcSin(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcCos(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcTan2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x);  // not both 0
 
+// In degrees: sin, cos and tan of the exact angle of x degrees, whatever its
+// size (whole turns come off exactly), and the inverse functions' angles in
+// degrees, each rounded once from the exact value. Exact values come out
+// exact: sin 180 is 0, asin 0.5 is 30.
+bool SinDegrees(NTL::RR& r, const NTL::RR& x);
+bool CosDegrees(NTL::RR& r, const NTL::RR& x);
+bool TanDegrees(NTL::RR& r, const NTL::RR& x);  // false at odd multiples of 90
+bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
+bool ArcCosDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
+bool ArcTanDegrees(NTL::RR& r, const NTL::RR& x);
+bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x);  // not both 0
+
 bool Sinh(NTL::RR& r, const NTL::RR& x);
 bool Cosh(NTL::RR& r, const NTL::RR& x);
 bool Tanh(NTL::RR& r, const NTL::RR& x);

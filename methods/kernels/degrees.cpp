@@ -1,0 +1,218 @@
+// The degree kernels: sin, cos and tan of an angle of x degrees, and the
+// inverse functions answering degrees, each rounded once from the exact value.
+// An angle x = m 2^e degrees is a binary fraction, so its whole turns come
+// off exactly; the rest is folded into [0, 45] degrees, where Arb's sin, cos,
+// tan and cot of pi t, t = u / 180, keep their relative accuracy however
+// small the value. The exact values (0, ±1/2, ±1, and exact angles of the
+// inverse functions) are answered before any ball: the rounding loop never
+// settles on 0 from an inexact ball.
+#include "methods/kernels/kernels.h"
+
+#include <arb.h>
+#include <gmp.h>
+
+#include <NTL/ZZ.h>
+
+#include "methods/kernels/bridge.h"
+#include "methods/kernels/rounded.h"
+#include "numtext/zz_mpz.h"
+
+namespace arq {
+
+namespace {
+
+// r := |x| mod 360, exactly, in [0, 360).
+void TurnRemainder(arf_t r, const NTL::RR& x) {
+  const long e = x.exponent();
+  NTL::ZZ a = NTL::abs(x.mantissa());
+  if (NTL::IsZero(a)) {
+    arf_zero(r);
+    return;
+  }
+  if (e >= 0) {  // an integer: |m| 2^e mod 360
+    arf_set_si(r, NTL::rem(a, 360) * NTL::PowerMod(2, e, 360) % 360);
+    return;
+  }
+  // Whole turns are 360 2^-e units of the last bit. Below 256 there are none,
+  // and the turn (as wide as the whole angle or narrower) is not formed.
+  if (NTL::NumBits(a) + e > 8) {
+    NTL::ZZ turn;
+    NTL::LeftShift(turn, NTL::ZZ(360), -e);
+    NTL::rem(a, a, turn);
+  }
+  mpz_t view;
+  ViewAsMpz(view, a);
+  arf_set_mpz(r, view);
+  arf_mul_2exp_si(r, r, e);
+}
+
+enum Circular { kSine, kCosine, kTangent, kCotangent };
+
+// r := f(u degrees) for u in [0, 45], negated when asked. The exact values
+// are sin 0, tan 0, sin 30 = 1/2, cos 0, tan 45 = cot 45 = 1; every other
+// value at a rational angle is irrational. False at cot 0, a pole.
+bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
+  double exact = -1;  // none
+  if (arf_is_zero(u)) {
+    if (f == kCotangent) return false;
+    exact = f == kCosine ? 1 : 0;
+  } else if (f == kSine && arf_cmp_si(u, 30) == 0) {
+    exact = 0.5;
+  } else if ((f == kTangent || f == kCotangent) && arf_cmp_si(u, 45) == 0) {
+    exact = 1;
+  }
+  if (exact >= 0) {
+    NTL::conv(r, negative ? -exact : exact);
+    return true;
+  }
+  return RoundedArb(r, [&](arb_t y, slong prec) {
+    arb_set_arf(y, u);
+    arb_div_ui(y, y, 180, prec);
+    switch (f) {
+      case kSine: arb_sin_pi(y, y, prec); break;
+      case kCosine: arb_cos_pi(y, y, prec); break;
+      case kTangent: arb_tan_pi(y, y, prec); break;
+      case kCotangent: arb_cot_pi(y, y, prec); break;
+    }
+    if (negative) arb_neg(y, y);
+  });
+}
+
+// The angle |x| degrees as q right angles and s degrees, s in [0, 90), and
+// then s as u in [0, 45]: s itself, or 90 - s when `mirrored`.
+void Octant(long& q, bool& mirrored, arf_t u, const NTL::RR& x) {
+  TurnRemainder(u, x);
+  q = 0;
+  while (q < 3 && arf_cmp_si(u, 90) >= 0) {
+    arf_sub_si(u, u, 90, ARF_PREC_EXACT, ARF_RND_DOWN);
+    ++q;
+  }
+  mirrored = arf_cmp_si(u, 45) > 0;
+  if (mirrored) {
+    arf_neg(u, u);
+    arf_add_si(u, u, 90, ARF_PREC_EXACT, ARF_RND_DOWN);
+  }
+}
+
+// sin of |x| + 90 quarter degrees, negated when asked: the sine of the q-th
+// quadrant is sin s, cos s, -sin s, -cos s.
+bool Sine(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
+  arf_t u;
+  arf_init(u);
+  long q;
+  bool mirrored;
+  Octant(q, mirrored, u, x);
+  q = (q + quarter) % 4;
+  const bool cosine = (q % 2 == 1) != mirrored;
+  const bool ok = Folded(r, cosine ? kCosine : kSine, u, negative != (q >= 2));
+  arf_clear(u);
+  return ok;
+}
+
+// y := y radians in degrees: times 180, divided by pi, as one ball.
+void ToDegrees(arb_t y, slong prec) {
+  arb_t pi;
+  arb_init(pi);
+  arb_const_pi(pi, prec);
+  arb_mul_ui(y, y, 180, prec);
+  arb_div(y, y, pi, prec);
+  arb_clear(pi);
+}
+
+// r := degrees when x is one of the arguments (first column) whose angle is
+// exact (second column).
+bool ExactAngle(NTL::RR& r, const NTL::RR& x, const double (*table)[2], int rows) {
+  for (int i = 0; i < rows; ++i) {
+    if (x == table[i][0]) {
+      NTL::conv(r, table[i][1]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// r := f(x) radians in degrees, rounded once.
+bool AngleInDegrees(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
+  arb_t a;
+  arb_init(a);
+  ToArb(a, x);
+  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) {
+    f(y, a, prec);
+    ToDegrees(y, prec);
+  });
+  arb_clear(a);
+  return ok;
+}
+
+// The arguments whose angles are rational in degrees: sin and cos are
+// rational there only at 0, ±1/2, ±1, and tan only at 0, ±1.
+const double kExactArcSin[][2] = {{0, 0}, {0.5, 30}, {-0.5, -30}, {1, 90}, {-1, -90}};
+const double kExactArcCos[][2] = {{1, 0}, {0.5, 60}, {0, 90}, {-0.5, 120}, {-1, 180}};
+const double kExactArcTan[][2] = {{0, 0}, {1, 45}, {-1, -45}};
+
+bool SameMagnitude(const NTL::RR& y, const NTL::RR& x) {
+  return y.exponent() == x.exponent() &&
+         (y.mantissa() == x.mantissa() || y.mantissa() == -x.mantissa());
+}
+
+}  // namespace
+
+bool SinDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 0, NTL::sign(x) < 0); }
+// cos x = sin(|x| + 90).
+bool CosDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 1, false); }
+
+// tan has period 180: tan s in the even quadrants, -cot s in the odd ones.
+bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
+  arf_t u;
+  arf_init(u);
+  long q;
+  bool mirrored;
+  Octant(q, mirrored, u, x);
+  const bool odd = q % 2 == 1;
+  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, u, odd != (NTL::sign(x) < 0));
+  arf_clear(u);
+  return ok;
+}
+
+bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x) {
+  return ExactAngle(r, x, kExactArcSin, 5) || AngleInDegrees(r, arb_asin, x);
+}
+
+bool ArcCosDegrees(NTL::RR& r, const NTL::RR& x) {
+  return ExactAngle(r, x, kExactArcCos, 5) || AngleInDegrees(r, arb_acos, x);
+}
+
+bool ArcTanDegrees(NTL::RR& r, const NTL::RR& x) {
+  return ExactAngle(r, x, kExactArcTan, 3) || AngleInDegrees(r, arb_atan, x);
+}
+
+// The exact angles are those of the axes and the diagonals |y| = |x|.
+bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
+  const bool up = NTL::sign(y) > 0;
+  double exact;
+  if (NTL::IsZero(y)) {
+    exact = NTL::sign(x) > 0 ? 0 : 180;
+  } else if (NTL::IsZero(x)) {
+    exact = up ? 90 : -90;
+  } else if (SameMagnitude(y, x)) {
+    exact = NTL::sign(x) > 0 ? 45 : 135;
+    if (!up) exact = -exact;
+  } else {
+    arb_t a, b;
+    arb_init(a);
+    arb_init(b);
+    ToArb(a, y);
+    ToArb(b, x);
+    const bool ok = RoundedArb(r, [&](arb_t z, slong prec) {
+      arb_atan2(z, a, b, prec);
+      ToDegrees(z, prec);
+    });
+    arb_clear(a);
+    arb_clear(b);
+    return ok;
+  }
+  NTL::conv(r, exact);
+  return true;
+}
+
+}  // namespace arq
