@@ -33,8 +33,9 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
     arf_set_si(r, NTL::rem(a, 360) * NTL::PowerMod(2, e, 360) % 360);
     return;
   }
-  // Whole turns are 360 2^-e units of the last bit. Below 256 there are none,
-  // and the turn (as wide as the whole angle or narrower) is not formed.
+  // A whole turn is 360 2^-e units of the last bit. Below 256 degrees there
+  // is none and the turn is not formed (for a tiny angle it would be far
+  // wider than the mantissa); above, it is no wider than the mantissa.
   if (NTL::NumBits(a) + e > 8) {
     NTL::ZZ turn;
     NTL::LeftShift(turn, NTL::ZZ(360), -e);
@@ -49,8 +50,9 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
 enum Circular { kSine, kCosine, kTangent, kCotangent };
 
 // r := f(u degrees) for u in [0, 45], negated when asked. The exact values
-// are sin 0, tan 0, sin 30 = 1/2, cos 0, tan 45 = cot 45 = 1; every other
-// value at a rational angle is irrational. False at cot 0, a pole.
+// are sin 0, tan 0, sin 30 = 1/2, cos 0, tan 45 = cot 45 = 1; at any other
+// rational number of degrees these functions are irrational. False at cot 0,
+// a pole.
 bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
   double exact = -1;  // none
   if (arf_is_zero(u)) {
