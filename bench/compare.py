@@ -1051,7 +1051,7 @@ class Bench:
         rows = [r for r in self.prime if r.get("powm") and any("seconds" in c for c in r["cores"].values())]
         if not rows:
             return None
-        fig, ax = plt.subplots(figsize=(6.4, 4.0))
+        fig, ax = plt.subplots(figsize=(6.4, 4.6))
         colours = ["#1f4e9c", "#9a4fb8", "#b5651d", "#3a923a", "#c0392b", "#555555"]
         most = 1
         for k, r in enumerate(rows):
@@ -1069,8 +1069,8 @@ class Bench:
         ax.axhline(2.5, color="#c0392b", lw=0.8, ls=":")
         ax.text(1, 2.5, " target with at least numTrials cores: 2.5", color="#c0392b", fontsize=7.5, va="bottom")
         ax.axhline(1 + trials, color="#777777", lw=0.8, ls=":")
-        ax.text(1, 1 + trials, " 1 + numTrials rounds, one after the other", color="#555555", fontsize=7.5,
-                va="bottom")
+        ax.text(most, 1 + trials, "1 + numTrials rounds, one after the other ", color="#555555", fontsize=7.5,
+                va="bottom", ha="right")
         ax.set_xscale("log", base=2)
         ticks = sorted({c["cpus"] for r in rows for c in r["cores"].values() if "cpus" in c})
         ax.set_xticks(ticks)
@@ -1081,12 +1081,16 @@ class Bench:
         ax.set_xlabel("cores the process may run on")
         ax.set_ylabel("wall time in modular powers")
         ax.grid(True, alpha=0.3)
-        ax.legend(fontsize=7.5, loc="upper right", frameon=False)
+        ax.legend(fontsize=7.5, loc="upper center", bbox_to_anchor=(0.5, -0.16), ncol=2, frameon=False)
         when = "%s, %s" % ((self.meta.get("prime_machine") or "").split(",")[0], self.meta.get("prime_start", ""))
         ax.set_title("ArqisItPrime, numTrials %d: one call in modular powers of its number\n%s"
                      % (trials, when), fontsize=10)
+        foot = []
+        if self.meta.get("prime_load"):
+            foot.append("load average at the end %s" % " ".join("%.1f" % v for v in self.meta["prime_load"]))
         if any(c.get("from_trials") for r in rows for c in r["cores"].values()):
-            fig.text(0.01, 0.005, "open circle: computed from a 1-core call with fewer rounds", fontsize=7)
+            foot.append("open circle: computed from a 1-core call with fewer rounds")
+        fig.text(0.01, 0.005, "; ".join(foot), fontsize=7)
         fig.tight_layout(rect=(0, 0.03, 1, 1))
         return fig
 
