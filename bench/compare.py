@@ -1228,6 +1228,15 @@ def main():
             with open(os.path.join(args.out, "prime.txt"), "w") as f:
                 f.write(text)
             b.write_json(os.path.join(args.out, "prime.json"))
+            # The pictures of the table stay: the folder's earlier figures
+            # are kept beside the new prime figures.
+            existing = os.path.join(args.figures, "figures.json")
+            if os.path.exists(existing):
+                prime, meta = b.prime, dict(b.meta)
+                b.load(existing)
+                b.sizes.update(b.loaded_sizes)
+                b.prime = prime
+                b.meta.update({k: v for k, v in meta.items() if k.startswith("prime_")})
             print("\n" + "\n".join(b.figures(args.figures)))
             print("table: %s (prime.json beside it)" % os.path.join(args.out, "prime.txt"))
             return
