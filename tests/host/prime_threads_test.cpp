@@ -238,6 +238,9 @@ bool Blocked(uint64_t mask, int signal) { return (mask >> (signal - 1)) & 1; }
 // unloaded, the threads are the ones there were before.
 TEST(PrimeThreads, RoundThreadsBlockSignalsAndNoneOutlivesACall) {
   if (UsableCores() < 2) GTEST_SKIP() << "one usable core: the rounds run on the calling thread";
+  // A sanitizer's runtime starts a thread of its own with the first thread:
+  // start one first, so that it is among the threads there were before.
+  std::thread([] {}).join();
   const std::set<long> before = Tasks();
   {
     Host h(ARQ_PLUGIN_PATH);
