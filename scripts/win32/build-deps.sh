@@ -53,35 +53,63 @@ arb_src=$(srcdir 'flint-arb-*')
 
 # GMP. Debian's source drops doc/, but the shipped configure still writes
 # doc/Makefile and the top Makefile still descends into it: give it a stub.
+# A fat library: every assembly code path of the x86 family is built in, and
+# GMP picks the one for the processor at the first call (cpuid). Its table
+# stops at the processors known in 2020: a later AMD family (Zen 5 is 0x1a)
+# would get the plain 386 code and a later Intel model only the Pentium Pro
+# code. The DLL needs SSE2, so the processor is at least a Pentium 4, Pentium
+# M or K8: a family or model past the table takes the newest code of its
+# vendor (Zen's, Sandy Bridge's).
 echo "build-deps: GMP ($(basename "$gmp_src"))"
 mkdir -p "$gmp_src/doc" "$gmp_src/build-$host"
 printf 'all:\n\t@:\n.DEFAULT:\n\t@:\n' >"$gmp_src/doc/Makefile.in"
+fat=$gmp_src/mpn/x86/fat/fat.c
+perl -0pi -e 's|\n(\t\tcase 0x2a:\t\t/\* SBR \*/)|\n\t\tdefault:\t\t/* a later model */\n$1|; s|\n(\t    case 0x17:\t\t/\* zen \*/)|\n\t    default:\t\t/* a later family */\n$1|' "$fat"
+[ "$(grep -c -e 'a later model' -e 'a later family' "$fat")" = 2 ] || fail "GMP's processor table ($fat)"
+# mpz_set_str asks isspace() of every digit it reads, and msvcrt's isspace is
+# a call that looks up the thread's locale each time (half the time of reading
+# 1000 digits under Wine): GMP's files get the C locale's isspace inline.
+cat >"$gmp_src/arq-isspace.h" <<'EOF'
+#include <ctype.h>
+static __inline__ int arq_isspace (int c) { return c == ' ' || (unsigned) (c - '\t') < 5; }
+#undef isspace
+#define isspace(c) arq_isspace (c)
+EOF
 cd "$gmp_src/build-$host"
 run ../configure --build="$(../config.guess)" --host=$host --prefix="$prefix" \
-  --enable-static --disable-shared CC=$host-gcc-posix CFLAGS="$cflags"
+  --enable-static --disable-shared --enable-fat CC=$host-gcc-posix \
+  CFLAGS="$cflags -include $gmp_src/arq-isspace.h"
+grep -q '^path= x86/fat ' config.log || fail "GMP's fat configuration"
 run make -j"$jobs"
 run make install
+[ "$($host-nm "$prefix/lib/libgmp.a" | grep -c '__imp__isspace')" = 0 ] || fail "GMP without msvcrt's isspace"
 
 # NTL. Its configuration compiles probe programs and runs them; cross-cxx makes
 # each one runnable in place through Wine. The probes see the 32-bit target, so
 # mach_desc.h gets NTL_BITS_PER_LONG 32. TUNE=generic and NATIVE=off as in
-# Debian's own build; no gf2x (the plug-in uses no GF2X).
+# Debian's own build; no gf2x (the plug-in uses no GF2X). No threads: NTL is
+# only ever called from the thread that calls the plug-in, and with threads
+# its per-thread state (the precision of RR among it) goes through MinGW's
+# emulated thread-local storage, a lock and a table look-up per access.
 echo "build-deps: NTL ($(basename "$ntl_src"))"
 export WINEPREFIX=$cache/wineprefix
 cd "$ntl_src/src"
 run ./configure PREFIX="$prefix" GMP_PREFIX="$prefix" \
   CXX="$here/cross-cxx" CXXFLAGS="$cflags" LDFLAGS="$ldflags" \
   AR=$host-ar RANLIB=$host-ranlib \
-  NTL_GMP_LIP=on NTL_GF2X_LIB=off SHARED=off NATIVE=off TUNE=generic
+  NTL_GMP_LIP=on NTL_GF2X_LIB=off SHARED=off NATIVE=off TUNE=generic NTL_THREADS=off
 run make -j"$jobs"
 run make install
 # A first check of the library on the target: NTL's own quick test.
 run make QuickTest
 run ./QuickTest
 grep -q 'define NTL_BITS_PER_LONG (32)' "$prefix/include/NTL/mach_desc.h" || fail "the 32-bit NTL configuration"
+[ "$(grep -B1 '^#define NTL_THREADS$' "$prefix/include/NTL/config.h")" = $'#if 0\n#define NTL_THREADS' ] ||
+  fail "NTL without threads"
 
-# MPFR. Not thread-safe (no thread-local storage): the plug-in is called from
-# one thread, and so nothing pulls in the threads runtime.
+# MPFR. Not thread-safe (no thread-local storage): it runs only on the thread
+# that calls the plug-in (the prime test's worker threads use GMP's reentrant
+# mpz functions alone), and so nothing pulls in the threads runtime.
 echo "build-deps: MPFR ($(basename "$mpfr_src"))"
 mkdir -p "$mpfr_src/build-$host"
 cd "$mpfr_src/build-$host"
