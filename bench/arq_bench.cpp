@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/cases.h"
+#include "bench/host_arguments.h"
 #include "rbhost/host.h"
 
 #ifndef ARQ_PLUGIN_PATH
@@ -46,17 +47,6 @@
 #endif
 
 namespace {
-
-std::vector<rbhost::Value> Arguments(const bench::Case& c, int digits) {
-  std::vector<rbhost::Value> args;
-  for (bench::Arg a : c.args) {
-    if (a == bench::Arg::Trials)
-      args.push_back(rbhost::Value::Integer(std::atoi(bench::ArgText(a, digits).c_str())));
-    else
-      args.push_back(rbhost::Value::String(bench::ArgText(a, digits)));
-  }
-  return args;
-}
 
 void UsePrecision(rbhost::Host& host, int digits) {
   if (host.call("ArqgetPrecision").integer != digits) host.call("ArqsetPrecision", {digits});
@@ -83,7 +73,7 @@ int Drive(rbhost::Host& host, const bench::Selection& sel, long count) {
     if (!host.find(c->method)) continue;
     for (int d : sel.digits) {
       UsePrecision(host, d);
-      std::vector<rbhost::Value> args = Arguments(*c, d);
+      std::vector<rbhost::Value> args = bench::HostArguments(*c, d);
       for (long i = 0; i < count; ++i) host.call(c->method, args);
     }
   }
@@ -96,8 +86,8 @@ int FirstCalls(rbhost::Host& host, const bench::Selection& sel) {
     for (int d : sel.digits) {
       const int low = d > 10 ? 10 : (d > 1 ? d - 1 : 1);
       host.call("ArqsetPrecision", {low});
-      host.call(c->method, Arguments(*c, low));
-      std::vector<rbhost::Value> args = Arguments(*c, d);
+      host.call(c->method, bench::HostArguments(*c, low));
+      std::vector<rbhost::Value> args = bench::HostArguments(*c, d);
       host.call("ArqsetPrecision", {d});
       auto start = std::chrono::steady_clock::now();
       rbhost::Value r = host.call(c->method, args);
@@ -198,7 +188,7 @@ int main(int argc, char** argv) {
     if (!h.find(c->method)) continue;
     for (int d : sel.digits) {
       auto warmed = std::make_shared<std::optional<std::string>>();
-      std::vector<rbhost::Value> args = Arguments(*c, d);
+      std::vector<rbhost::Value> args = bench::HostArguments(*c, d);
       // One untimed call first, as in every peer: it fills what is cached
       // per precision (the plug-in's pi, NTL's ln 2) and gives the result
       // text. Without it a case whose single call outlasts the minimum time

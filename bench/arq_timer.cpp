@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/cases.h"
+#include "bench/host_arguments.h"
 #include "rbhost/host.h"
 
 #ifndef ARQ_PLUGIN_PATH
@@ -42,17 +43,6 @@
 #endif
 
 namespace {
-
-std::vector<rbhost::Value> Arguments(const bench::Case& c, int digits) {
-  std::vector<rbhost::Value> args;
-  for (bench::Arg a : c.args) {
-    if (a == bench::Arg::Trials)
-      args.push_back(rbhost::Value::Integer(std::atoi(bench::ArgText(a, digits).c_str())));
-    else
-      args.push_back(rbhost::Value::String(bench::ArgText(a, digits)));
-  }
-  return args;
-}
 
 uint64_t Fnv1a(const std::string& s) {
   uint64_t h = 14695981039346656037ULL;
@@ -74,7 +64,7 @@ std::string Time(rbhost::Host& host, const bench::Case& c, int digits, double mi
     return line;
   }
   if (host.call("ArqgetPrecision").integer != digits) host.call("ArqsetPrecision", {digits});
-  const std::vector<rbhost::Value> args = Arguments(c, digits);
+  const std::vector<rbhost::Value> args = bench::HostArguments(c, digits);
   rbhost::Value r;
   if (warmed.insert({c.label, digits}).second) r = host.call(c.method, args);
   long calls = 0;
