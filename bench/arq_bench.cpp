@@ -110,10 +110,10 @@ int CpusAllowed() {
   return 0;
 }
 
-int PrimeCalls(rbhost::Host& host, const std::string& spec, int trials, double minTime, long most) {
+int PrimeCalls(rbhost::Host& host, const std::string& formula, int trials, double minTime, long most) {
   std::string text;
-  if (!bench::NumberText(spec, text)) {
-    std::fprintf(stderr, "arq_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", spec.c_str());
+  if (!bench::NumberText(formula, text)) {
+    std::fprintf(stderr, "arq_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", formula.c_str());
     return 2;
   }
   host.call("ArqsetPrecision", {static_cast<int>(std::min<size_t>(text.size(), 30000))});

@@ -99,16 +99,16 @@ int MersenneExponent(int digits) {
   return best;
 }
 
-bool NumberText(const std::string& spec, std::string& text) {
+bool NumberText(const std::string& formula, std::string& text) {
   mpz_t product, factor;
   mpz_init_set_ui(product, 1);
   mpz_init(factor);
-  bool ok = !spec.empty();
+  bool ok = !formula.empty();
   size_t start = 0;
-  while (ok && start <= spec.size()) {
-    size_t end = spec.find('*', start);
-    if (end == std::string::npos) end = spec.size();
-    const std::string term = spec.substr(start, end - start);
+  while (ok && start <= formula.size()) {
+    size_t end = formula.find('*', start);
+    if (end == std::string::npos) end = formula.size();
+    const std::string term = formula.substr(start, end - start);
     start = end + 1;
     char* rest = nullptr;
     if (term.compare(0, 2, "2^") == 0) {

@@ -54,7 +54,7 @@ int MersenneDigits(int p);
 // "2^P+C" or decimal integers joined by '*' (e.g. "2^86243-1",
 // "2^21701-1*2^23209-1"), for the prime test's measurement. False when the
 // text is not of that form.
-bool NumberText(const std::string& spec, std::string& text);
+bool NumberText(const std::string& formula, std::string& text);
 
 // Precisions measured by default.
 const std::vector<int>& DefaultDigits();

@@ -70,7 +70,7 @@ PRIME = "ArqisItPrime"
 PRIME_COMPOSITES = ["2^21701-1*2^23209-1", "2^44491-1"]
 
 FIT_LOW, FIT_HIGH = 1000, 10000
-PRIME_SPEC = re.compile(r"^2\^(\d+)-1$")
+MERSENNE_FORMULA = re.compile(r"^2\^(\d+)-1$")
 
 
 def fmt_time(s):
@@ -751,7 +751,7 @@ class Bench:
         return ", ".join(parts)
 
     def prime_plan(self):
-        """[(spec, kind)]: the Mersenne primes of at most --prime-digits
+        """[(formula, kind)]: the Mersenne primes of at most --prime-digits
         digits (the largest each), then the composites."""
         arq = os.path.join(self.bin, "arq_bench")
         out = subprocess.run([arq, "--list-cases", "--methods=" + PRIME,
@@ -760,9 +760,9 @@ class Bench:
         plan = []
         for line in out.splitlines():
             text = line.split("\t")[3]
-            spec = "2^%d-1" % int(text).bit_length()  # 2^p - 1 has p bits
-            if (spec, "prime") not in plan:
-                plan.append((spec, "prime"))
+            formula = "2^%d-1" % int(text).bit_length()  # 2^p - 1 has p bits
+            if (formula, "prime") not in plan:
+                plan.append((formula, "prime"))
         return plan + [(c, "composite") for c in self.args.prime_composites]
 
     def run_prime(self):
@@ -774,11 +774,11 @@ class Bench:
         self.meta["prime_machine"] = self.meta["machine"]
         allowed = len(os.sched_getaffinity(0))
         least = 1.0 if not a.quick else 0.2
-        for spec, kind in self.prime_plan():
-            print("-- prime test: %s (%s)" % (spec, kind), file=sys.stderr, flush=True)
-            row = {"number": spec, "kind": kind, "trials": a.prime_trials, "cores": {}}
-            self.prime = [r for r in self.prime if r["number"] != spec] + [row]
-            cmd = [os.path.join(self.bin, "mpfr_bench"), "--powm", "--number=" + spec, "--min-time=%g" % least]
+        for formula, kind in self.prime_plan():
+            print("-- prime test: %s (%s)" % (formula, kind), file=sys.stderr, flush=True)
+            row = {"number": formula, "kind": kind, "trials": a.prime_trials, "cores": {}}
+            self.prime = [r for r in self.prime if r["number"] != formula] + [row]
+            cmd = [os.path.join(self.bin, "mpfr_bench"), "--powm", "--number=" + formula, "--min-time=%g" % least]
             out, timed_out, status = run_limited(cmd, a.prime_timeout)
             f = out.split()
             if timed_out or status != 0 or len(f) != 2:
@@ -796,7 +796,7 @@ class Bench:
                 if estimate:
                     trials = 1
                 cmd = ([] if c == "all" else ["taskset", "-c", "0" if cpus == 1 else "0-%d" % (cpus - 1)]) + [
-                    os.path.join(self.bin, "arq_bench"), "--prime-call", "--number=" + spec,
+                    os.path.join(self.bin, "arq_bench"), "--prime-call", "--number=" + formula,
                     "--trials=%d" % trials, "--min-time=%g" % least, "--most=25"]
                 out, timed_out, status = run_limited(cmd, a.prime_timeout)
                 calls, info = [], {}
@@ -832,7 +832,7 @@ class Bench:
     def prime_digits_of(row):
         if "digits" in row:
             return row["digits"]
-        m = PRIME_SPEC.match(row["number"])
+        m = MERSENNE_FORMULA.match(row["number"])
         return math.floor(int(m.group(1)) * math.log10(2)) + 1 if m else 0
 
     def prime_cores(self):

@@ -144,10 +144,10 @@ struct Workspace {
   }
 };
 
-int ModularPowers(const std::string& spec, double minTime) {
+int ModularPowers(const std::string& formula, double minTime) {
   std::string text;
-  if (!bench::NumberText(spec, text)) {
-    std::fprintf(stderr, "mpfr_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", spec.c_str());
+  if (!bench::NumberText(formula, text)) {
+    std::fprintf(stderr, "mpfr_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", formula.c_str());
     return 2;
   }
   mpz_t n, e, base, r;
