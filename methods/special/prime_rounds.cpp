@@ -202,9 +202,11 @@ bool RandomRoundsPass(const NTL::ZZ& n, long numTrials, int threads) {
 }
 
 bool ProbPrimeOnCores(const NTL::ZZ& n, long numTrials) {
+  // The bit count first: a small n never asks the system for its cores.
+  if (numTrials < 2 || NTL::NumBits(n) < kParallelPrimeBits) return NTL::ProbPrime(n, numTrials) != 0;
   const long threads = std::min<long>({static_cast<long>(UsableCores()), numTrials,
                                        static_cast<long>(kMaxRoundThreads)});
-  if (threads < 2 || NTL::NumBits(n) < kParallelPrimeBits) return NTL::ProbPrime(n, numTrials) != 0;
+  if (threads < 2) return NTL::ProbPrime(n, numTrials) != 0;
   // ProbPrime(n, 0) is ProbPrime's trial division and base-2 round alone, and
   // draws nothing from the stream.
   return NTL::ProbPrime(n, 0) != 0 && RandomRoundsPass(n, numTrials, static_cast<int>(threads));
