@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's benchmark cases computed with Arb at the plug-in's own bits
 // (5 bits a digit), text in and text out: every argument read at that
 // precision, the Arb function on the balls, the midpoint of the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Times the plug-in's value-returning methods through the stand-in host, so
 // each figure covers what a program sees: argument intake, the computation,
 // rendering and the host string handed back. One Host for the whole process;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Times the benchmark's cases through the stand-in host with nothing but the
 // standard library, so that one program measures the 64-bit, i386 and Win32
 // builds alike (Google Benchmark is not cross-built). The plug-in is loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The benchmark cases shared by the plug-in, MPFR and Arb programs: which
 // methods are measured, on which argument texts, at which precisions. The
 // Python and bc runners take the same texts from `arq_bench --list-cases`.

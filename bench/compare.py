@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: LGPL-3.0-or-later
 """Runs the plug-in, MPFR (at the user's digits and at the plug-in's bits),
 Arb (at the plug-in's bits), mpmath and bc on the same cases and prints one
 table a case a row: time per call and the ratio plug-in/peer at each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // A case's arguments at a precision as the stand-in host passes them: the
 // trial count as an Integer, every other argument as its text.
 #ifndef ARQ_BENCH_HOST_ARGUMENTS_H

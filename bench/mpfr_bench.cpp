@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's benchmark cases computed with MPFR, text in and text out:
 // mpfr_strtofr for every argument, the function, mpfr_snprintf to the same
 // number of significant digits ("%.*Rg"; integers "%.0Rf"). The precision is

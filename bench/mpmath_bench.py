@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: LGPL-3.0-or-later
 """The plug-in's benchmark cases computed with mpmath, text in and text out.
 
 Reads cases as `arq_bench --list-cases` prints them (label, method, digits,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The three modes of a library peer's benchmark program (mpfr_bench,
 // arb_bench), over the selected cases:
 //   --run          `count` calls of each case (a driver for profilers);

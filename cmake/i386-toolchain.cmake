@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # 32-bit x86 Linux build with Debian's multilib compiler (g++ -m32, or
 # clang++ -m32 when CMAKE_CXX_COMPILER says so) against Debian's i386 GMP,
 # MPFR, GoogleTest and libedit from /usr/lib/i386-linux-gnu.

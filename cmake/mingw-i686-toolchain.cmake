@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Cross build for 32-bit Windows with Debian's mingw-w64 (posix threads).
 # GMP and NTL come from ARQ_WIN32_PREFIX, the cache that
 # scripts/win32/build-deps.sh fills. Everything is linked statically, so the

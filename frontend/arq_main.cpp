@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // arq: a calculator that runs REALbasic-style statements through the
 // stand-in host and the Arq plug-in.
 #include <errno.h>

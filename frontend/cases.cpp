@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 #include "frontend/cases.h"
 
 #include <string.h>

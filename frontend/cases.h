@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Case files: tables of statements and the output lines each must print,
 // run on a freshly loaded plug-in per case. Shared by `arq --cases` and the
 // GoogleTest runner. docs/cases.md describes the format for users.

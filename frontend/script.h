@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The arq statement language: one REALbasic-style method call a line, such as
 // Arqadd("1.5", "last") or ArqsetPrecision(50), run through the stand-in host.
 #ifndef ARQ_FRONTEND_SCRIPT_H

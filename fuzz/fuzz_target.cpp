@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // libFuzzer entry: every input runs through the shared harness on one host.
 // A single call slower than $ARQ_FUZZ_CALL_LIMIT seconds (default 10) is a
 // finding; libFuzzer's -timeout bounds a whole input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Drives the plug-in through the stand-in host from a fuzz input: a
 // precision, an angle mode and a short sequence of method calls whose
 // arguments come from the input. Every answer is checked; a crash, a

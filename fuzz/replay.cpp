@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Runs fuzz inputs without libFuzzer, through the same harness: on builds
 // libFuzzer does not serve, in the test suite (the committed corpus), and to
 // read a finding call by call. Also turns readable scripts into inputs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // REALPluginMain: the library's one export.
 #include <stdlib.h>
 

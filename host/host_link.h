@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's side of the host: the kept resolver, the entry-point cache,
 // the shared TextBuffer, argument copy, result delivery and the error box.
 #ifndef ARQ_HOST_HOST_LINK_H

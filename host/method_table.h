@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 #ifndef ARQ_HOST_METHOD_TABLE_H
 #define ARQ_HOST_METHOD_TABLE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The records and entry points shared by the plug-in and a host that loads it.
 // Both sides include this one header, so their layouts cannot drift apart.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The guards every family of methods shares: cheap size estimates that keep
 // every library call inside the exponent range of RR (NTL stops the process
 // when a binary exponent passes 2^28 on a 32-bit build), and tests that judge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Every handler the method table registers. Handlers are plain functions with
 // C-compatible parameter and result types, called by the host through the
 // addresses in the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 #include "methods/method_shape.h"
 
 #include "host/host_link.h"

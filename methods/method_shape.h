@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The one shape of every numeric method: read the arguments, run the method's
 // checks in order, compute, store LastValue, render, deliver. A method supplies
 // only its body; the body answers null on success or the ErrorText of its

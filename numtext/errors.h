@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The fixed error texts a method answers instead of a number.
 #ifndef ARQ_NUMTEXT_ERRORS_H
 #define ARQ_NUMTEXT_ERRORS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Argument intake: decimal text (or the keyword "last") into an RR.
 #ifndef ARQ_NUMTEXT_INTAKE_H
 #define ARQ_NUMTEXT_INTAKE_H

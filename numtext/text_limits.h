@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The bounds of number text: the highest precision a result is written at and
 // the largest exponent part an argument text may carry. The plug-in keeps to
 // them and the front end's case runner judges number texts by them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The two writers that turn results into decimal text.
 #ifndef ARQ_NUMTEXT_WRITERS_H
 #define ARQ_NUMTEXT_WRITERS_H

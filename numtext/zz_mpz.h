@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // NTL's integers and GMP's share one limb layout: a ZZ can be read as an mpz
 // without copying, and an mpz copied into a ZZ limb for limb.
 #ifndef ARQ_NUMTEXT_ZZ_MPZ_H

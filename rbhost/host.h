@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // A stand-in for the REALbasic host: loads a plug-in library, answers its
 // resolver, owns the host strings, records what the plug-in registered and
 // shows, and calls the registered handlers by method name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The seedable uniform generator: additive lagged Fibonacci, lags 24 and 55,
 // on 64-bit words, seeded through a 32-bit shift register (taps 27 and 30).
 #ifndef ARQ_SETTINGS_RANDOM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The settings, pi and random methods: they read or change PluginState and
 // the generator and cannot fail.
 #include "methods/handlers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // ==========================================================================
 // PROCESS-WIDE STATE. Every variable the plug-in keeps from one call to the
 // next is declared here, in PluginState, and written only where its line

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Checks that the dynamic symbol table of LIBRARY defines REALPluginMain and
 # nothing else. Run as: cmake -DNM=nm -DLIBRARY=ArqPlugin.so -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The four operations, square root, square, reciprocal, absolute value,
 // maximum and minimum. Every size check runs before the NTL call it guards:
 // NTL stops the process when a result's binary exponent leaves its range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The six Boolean methods: exact comparisons of the stored values, with no
 // tolerance. They never write LastValue.
 #include "methods/handlers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Floor, ceiling, rounding and modulus: full-length integer results. An
 // operand must be held exactly at the working precision, so its binary
 // magnitude may not pass IntegerMagnitudeLimit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Circular functions: Arqsin, Arqcos, Arqtan, in the current angle unit.
 // The values come from the correctly rounded kernels, which reduce the
 // argument themselves: in radians modulo pi, in degrees exactly modulo 360.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Exponentials, logarithms and powers: Arqexp, Arqlog, Arqlog10, Arqexp10,
 // Arqpow. The values come from the correctly rounded kernels; the checks in
 // front of them keep every argument and result inside the exponent range of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Hyperbolic sine, cosine, tangent and their inverses. The values come from
 // the correctly rounded kernels, except above 10^30000, where the inverse
 // sine and cosine are log|x| + ln 2 with ln 2 as the double the math library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Arcsine, arccosine, arctangent and the two-argument arctangent, in the
 // current angle unit. The angles come from the correctly rounded kernels:
 // in degrees from kernels answering degrees (exact angles such as 30, 45, 90

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Answers for arguments so small that an odd function's value differs from
 // the argument by less than the argument's own last bit.
 #ifndef ARQ_METHODS_ELEMENTARY_TINY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Exact hand-over of values between NTL's RR and the libraries the kernels
 // compute with (Arb's arf/arb, MPFR's mpfr_t): the mantissa's limbs and the
 // exponent are copied, never decimal text. An RR wider than the working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The degree kernels: sin, cos and tan of an angle of x degrees, and the
 // inverse functions answering degrees, each rounded once from the exact value.
 // An angle x = m 2^e degrees is a binary fraction, so its whole turns come

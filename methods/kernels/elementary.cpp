@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels: each is one of Arb's functions (or a short
 // composition of them) behind the rounding loop of rounded.h.
 #include "methods/kernels/kernels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The numerical kernels: one function per mathematical operation, in NTL's
 // style. Each sets r to f(x) at RR::precision() bits, rounded once to nearest,
 // reading its arguments whole (a "last" value wider than the precision keeps

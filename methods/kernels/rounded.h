@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The rounding loop every kernel runs its Arb function in: the ball is
 // computed with 30 guard bits and widened until both of its ends round to the
 // same p-bit value, so the answer is correctly rounded at p bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The special kernels (gamma, the factorial, erf, erfc), pi and the
 // libraries' caches.
 #include "methods/kernels/kernels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Arqerf and Arqerfc: the error function and its complement, correctly
 // rounded by the kernels; beyond the saturation bound the limit values.
 #include <math.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Arqfact: x! = Gamma(x + 1) for every real x that is not a negative integer.
 #include "methods/guards.h"
 #include "methods/handlers.h"

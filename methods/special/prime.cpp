@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // ArqisItPrime: a probable-prime test on a decimal integer (trial division,
 // a base-2 round, then numTrials Miller-Rabin rounds with random bases, side
 // by side on the usable cores). Its argument is read as an integer; the

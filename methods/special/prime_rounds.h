@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The prime test on every core the process may use: NTL's trial division and
 // base-2 round, then its random-base Miller-Rabin rounds side by side on
 // threads of their own, all joined before an answer is given.

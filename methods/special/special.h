@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The routines behind the factorial method beside the kernels.
 #ifndef ARQ_METHODS_SPECIAL_SPECIAL_H
 #define ARQ_METHODS_SPECIAL_SPECIAL_H

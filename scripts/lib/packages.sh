@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # ensure_packages PKG...: installs the Debian packages that are missing
 # (apt-get, when root), or says exactly which to install and fails.
 ensure_packages() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Compiled (not run) for the 32-bit Windows target: the records shared with the
 // host are made of 32-bit words there, in the order the host reads them.
 #include <stddef.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Cross-builds GMP, NTL, MPFR, FLINT and Arb for i686-w64-mingw32 from
 # Debian's own source packages into a cache folder, as static libraries, once;
 # later runs find the stamp and return at once.

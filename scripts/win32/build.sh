@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Builds ArqPlugin.dll and arq.exe for 32-bit Windows in a build folder:
 # installs what is missing (install-tools.sh), cross-builds GMP, NTL, MPFR,
 # FLINT and Arb once into the cache (build-deps.sh), configures and builds the

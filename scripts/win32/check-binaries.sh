@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Checks the Windows binaries: the plug-in's export directory names the module
 # "ArqPlugin.DLL" and exports REALPluginMain alone (no function of the libraries
 # linked into it); the plug-in imports KERNEL32.dll and msvcrt.dll alone, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Installs, when missing, what the 32-bit Windows build and its test run need:
 # the i686 mingw-w64 cross compilers (posix threads), a native gcc and libc6-dev
 # (GMP's and MPFR's configure build helper programs for the build machine), m4,

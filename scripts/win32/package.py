@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: LGPL-3.0-or-later
 # Packs the Win32 build into ArqPlugin-<version>-win32.zip (scripts/package-win32
 # runs it after the build). The archive is the same, byte for byte, for the
 # same sources and build: a fixed file order, every entry dated at

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: LGPL-3.0-or-later
 """Prints the reference text of one case-table value with mpmath.
 
     tests/cases/mpmath_reference.py [--show N] DIGITS EXPRESSION [NAME=TEXT ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The arq command: output on stdout, errors on stderr naming the line, exit
 // status, finding the plug-in, --list and --cases.
 #include <gtest/gtest.h>

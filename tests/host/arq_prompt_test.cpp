@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The interactive prompt of arq, driven through a pseudo-terminal: banner,
 // help, Tab completion, history kept between sessions, Ctrl-C at the prompt
 // and during a long call, and the sign that a call is working.

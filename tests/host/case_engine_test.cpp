@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The case-file engine: reading, the digit-agreement check and running cases.
 #include <gtest/gtest.h>
 

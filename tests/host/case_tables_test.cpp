@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // One test per case of every tests/cases/*.cases file, named
 // <file>.<case name>, each run on a freshly loaded plug-in.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The stand-in host: record layout, declarations, start-up registration,
 // withheld entry points, argument bytes, string ownership and calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // ArqisItPrime through the stand-in host: its answers against GMP's own test
 // and against NTL's ProbPrime with the same random bases, and its threads,
 // which start with every signal blocked and are all gone when it answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The arq statement language, run in-process on the real plug-in.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // A minimal in-process host for unit tests that call the plug-in's handlers
 // directly (linked with arq_core): REALPluginMain is run with a resolver whose
 // strings live until the next Reset().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The decimal writer against exact decimal rounding of the same binary value,
 // worked out on GMP integers by a plain remainder test, and against MPFR where
 // the magnitudes are too large for exact integers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The degree kernels against MPFR's functions of angles in degrees (sinu,
 // cosu, tanu, asinu, acosu, atanu, atan2u with 360 to the turn), bit for
 // bit: exact angles, whole turns of huge angles, angles a hair beside a

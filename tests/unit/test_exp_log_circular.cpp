@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Odd functions of arguments so small that the value differs from the
 // argument by less than its last bit: the answer is the argument rounded to
 // the working precision, and an argument exactly halfway between two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The shared guards' kept size limits: always the value NTL's conversion of
 // the limit's text gives at the precision in force, also after the precision
 // has moved away and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's own conversion from text against NTL's: the same RR, bit for
 // bit, for every text the grammar accepts, at every working precision.
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // Where the inverse circular and hyperbolic methods fill PiCache: an
 // arctangent of an argument of magnitude one or more, asin of ±1, acos of
 // zero or a negative argument, and in degree mode every converted result.

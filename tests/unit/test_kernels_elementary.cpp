@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels against MPFR's correctly rounded functions at the
 // same bits, on edge and random arguments (some wider than the precision, as
 // "last" values are), and the exact hand-over between RR, Arb and MPFR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The special kernels against MPFR's correctly rounded functions at the same
 // bits: both are correctly rounded, so every bit must agree. Arguments enter
 // MPFR from their own doubles (or exact MPFR sums for the wide ones), not

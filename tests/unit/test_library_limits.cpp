@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The limits of the libraries that the size guards are written against: if a
 // new NTL, Arb or MPFR moved them, these fail before any guard can let a value
 // through to a fatal error.

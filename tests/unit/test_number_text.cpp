@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The grammar check and both writers, tested on the plug-in's own routines.
 #include <string.h>
 

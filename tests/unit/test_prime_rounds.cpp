@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The prime test's random rounds on threads: the same answers as NTL's
 // ProbPrime with the same bases, NTL's random stream left where ProbPrime
 // leaves it, and the core count taken from the affinity mask.

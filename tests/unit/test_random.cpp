@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // The generator against the stream fixed by its seeding rule.
 #include <stdint.h>
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
 // A small plug-in that exercises the stand-in host beyond the real method
 // table: three parameters of mixed types, every result type, strings left
 // unfilled, message boxes of argument and null strings, a string the host did
