@@ -4,8 +4,8 @@
 
 #include "host/host_link.h"
 #include "host/method_table.h"
-#include "methods/kernels/kernels.h"
 #include "settings/random.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 #if defined(_WIN32)
@@ -28,7 +28,7 @@ extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
   // the host unloads the library (an atexit handler registered from a
   // shared library or DLL runs when that library is unloaded).
   if (!arq::PluginState::UnloadHookRegistered) {
-    atexit(arq::ReleaseKernelCaches);
+    atexit(arq::ReleaseAtUnload);
     arq::PluginState::UnloadHookRegistered = true;
   }
 }

@@ -2,8 +2,8 @@
 #include "settings/state.h"
 
 #include "host/host_link.h"
-#include "methods/kernels/kernels.h"
 #include "numtext/text_limits.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -51,15 +51,7 @@ void ApplyPrecisionRequest(int32_t userPrec) {
   PluginState::PiCacheValid = false;
   // The libraries keep constants and Bernoulli numbers per precision (about
   // 55 MB for gamma at 30000 digits): those of the old one go.
-  ReleasePrecisionCaches();
-}
-
-const NTL::RR& ValidPi() {
-  if (!PluginState::PiCacheValid) {
-    Pi(PluginState::PiCache);
-    PluginState::PiCacheValid = true;
-  }
-  return PluginState::PiCache;
+  ReleaseAtPrecisionSwitch();
 }
 
 }  // namespace arq

@@ -7,7 +7,7 @@
 // precision are process-wide (set by ResetPluginState and
 // ApplyPrecisionRequest; raised for the length of one routine with
 // NTL::RRPush), and the numerical libraries keep caches of their own
-// (freed by ReleaseKernelCaches).
+// (freed through settings/release_registry.h).
 // ==========================================================================
 #ifndef ARQ_SETTINGS_STATE_H
 #define ARQ_SETTINGS_STATE_H
@@ -27,7 +27,7 @@ namespace PluginState {
 extern bool AngleInRadians;    // ArqsetRadianMode, ArqsetDegreeMode
 extern int32_t UserPrecision;  // ApplyPrecisionRequest: 1 to MaxDigits
 extern NTL::RR LastValue;      // the handler shape, when a value method succeeds
-extern NTL::RR PiCache;        // ValidPi
+extern NTL::RR PiCache;        // ValidPi (methods/kernels/kernels.h)
 extern bool PiCacheValid;      // set by ValidPi, cleared by ApplyPrecisionRequest
 extern const char* Keyword;    // the argument text that names LastValue: "last"
 
@@ -65,10 +65,6 @@ void ResetPluginState();
 // request of n digits: 0 means 16, magnitudes above MaxDigits mean MaxDigits.
 // Frees the numerical libraries' caches, which belong to the old precision.
 void ApplyPrecisionRequest(int32_t userPrec);
-
-// Makes PiCache valid (pi correctly rounded at the working precision, from
-// the kernels, when needed) and returns it.
-const NTL::RR& ValidPi();
 
 }  // namespace arq
 

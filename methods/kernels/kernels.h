@@ -54,6 +54,9 @@ bool Erfc(NTL::RR& r, const NTL::RR& x);
 
 // pi at the working precision (fills PiCache).
 void Pi(NTL::RR& r);
+// Makes PluginState::PiCache valid (pi correctly rounded at the working
+// precision, computed when needed) and returns it.
+const NTL::RR& ValidPi();
 
 // Frees what the libraries keep for one precision: the Bernoulli numbers of
 // gamma (about 55 MB after a gamma at 150000 bits) and MPFR's constants.

@@ -11,6 +11,8 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
+#include "settings/release_registry.h"
+#include "settings/state.h"
 
 namespace arq {
 
@@ -58,6 +60,14 @@ void Pi(NTL::RR& r) {
   RoundedArb(r, [](arb_t y, slong prec) { arb_const_pi(y, prec); });
 }
 
+const NTL::RR& ValidPi() {
+  if (!PluginState::PiCacheValid) {
+    Pi(PluginState::PiCache);
+    PluginState::PiCacheValid = true;
+  }
+  return PluginState::PiCache;
+}
+
 // Frees Arb's cached constants and Bernoulli numbers and MPFR's caches.
 void ReleasePrecisionCaches() {
   // The cache's own release, as FLINT's cleanup does it; gamma refills it.
@@ -69,5 +79,8 @@ void ReleasePrecisionCaches() {
 }
 
 void ReleaseKernelCaches() { flint_cleanup(); }
+
+static const bool kCachesRegistered = RegisterRelease(ReleasePrecisionCaches, ReleaseAt::PrecisionSwitch) &&
+                                      RegisterRelease(ReleaseKernelCaches, ReleaseAt::UnloadOnly);
 
 }  // namespace arq

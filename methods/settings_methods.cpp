@@ -2,6 +2,7 @@
 // The settings, pi and random methods: they read or change PluginState and
 // the generator and cannot fail.
 #include "methods/handlers.h"
+#include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "settings/random.h"
 #include "settings/state.h"
