@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "rbhost/host.h"
+#include "rbhost/alloc_phase.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -22,6 +23,8 @@
 #endif
 
 namespace rbhost {
+
+volatile int gAllocPhase = kPhaseOutside;
 
 // ---------------------------------------------------------------------------
 // Loading a private copy of the plug-in: the only platform-specific code.
@@ -316,11 +319,14 @@ class Activation {
 template <typename F>
 void Guarded(F body) {
   if (gActive == nullptr) return;
+  const int phase = gAllocPhase;
+  gAllocPhase = kPhaseHost;
   try {
     body(*gActive);
   } catch (...) {
     if (!gActive->pending) gActive->pending = std::current_exception();
   }
+  gAllocPhase = phase;
 }
 
 extern "C" {
@@ -407,11 +413,16 @@ template <typename R, typename... P, size_t... I>
 Value Invoke(Host::Impl& h, void* handler, const std::vector<Value>& args, std::index_sequence<I...>) {
   auto fn = reinterpret_cast<R (*)(P...)>(handler);
   std::tuple<P...> native{ToNative<P>(h, args[I])...};  // made in argument order
+  // The handler's own work, for an allocation counter (alloc_phase.h).
+  gAllocPhase = kPhasePlugin;
   if constexpr (std::is_void_v<R>) {
     std::apply(fn, native);
+    gAllocPhase = kPhaseOutside;
     return Value();
   } else {
-    return FromNative(h, std::apply(fn, native));
+    R answer = std::apply(fn, native);
+    gAllocPhase = kPhaseOutside;
+    return FromNative(h, answer);
   }
 }
 
