@@ -45,6 +45,9 @@ const std::vector<std::string>& MethodNames() {
   return names;
 }
 
+// The low tier's precisions: 1 to kLowDigits digits.
+constexpr int32_t kLowDigits = 100;
+
 // Precision requests beside the common small ones.
 const int32_t kPrecisions[] = {0,          -20,   1,      2,     10,    11,         16,
                                17,         25,    50,     100,   200,   1000,       2000,
@@ -205,9 +208,10 @@ int32_t ReadPrecision(Reader& in, bool& edge) {
   uint8_t p = in.byte();
   edge = false;
   if (TheOptions.low) {
-    if (p < 248) return 1 + p % 100;
+    if (p < 240) return 1 + p % kLowDigits;
     edge = true;
-    return Pick(kPrecisions, in.byte());
+    if (p < 248) return Pick(kPrecisions, in.byte());
+    return static_cast<int32_t>(in.word());  // as in the wide tier: the seed scripts' form
   }
   if (p < 160) return 1 + p % 24;
   if (p < 224) return 25 + 8 * in.byte();
@@ -477,7 +481,6 @@ constexpr int32_t kLongFactorialDigits = 10000;
 // The low tier's precisions, and the longest exact text of "last" the bit
 // check passes (a plain fraction of about 0.3 digits a bit of the mantissa
 // and one a bit of negative exponent).
-constexpr int32_t kLowDigits = 100;
 constexpr size_t kExactTextLength = 20000;
 
 // An argument as the arq statement language writes it: "..." with "" for a

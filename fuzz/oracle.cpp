@@ -947,12 +947,47 @@ std::string OracleExactLastText(size_t longest) {
   return text.size() <= longest ? text : "";
 }
 
-std::string ReferenceDecimalText(const std::string& mantissa, long exponent, long digits) {
-  Z m;
-  mpz_set_str(m.v, mantissa.c_str(), 10);
-  Mp x(mpz_sizeinbase(m.v, 2) + 1);
-  mpfr_set_z_2exp(x.v, m.v, exponent, MPFR_RNDN);
-  return DecimalText(x.v, digits);
+std::string OracleSelfTest() {
+  std::string failures;
+  const int32_t keep = S().digits;
+  // value = text / divisor, read and divided at `digits` digits.
+  struct Case {
+    int32_t digits;
+    const char* text;
+    unsigned divisor;
+    const char* shown;
+  } cases[] = {
+      {16, "0", 1, "0"}, {16, "1000", 1, "1000"}, {16, "10000", 1, "1.e4"}, {16, "12345", 1, "12345"},
+      {16, "120000", 1, "1.2e5"}, {16, "123456789012345678", 1, "123456789012345700"}, {16, "0.5", 1, "0.5"},
+      {16, "0.0005", 1, "0.0005"}, {16, "0.00005", 1, "5.e-5"}, {16, "0.00012", 1, "0.00012"},
+      {16, "-2.25", 1, "-2.25"}, {16, "1", 3, "0.3333333333333333"}, {16, "2", 3, "0.6666666666666667"},
+      {16, "100", 3, "33.33333333333333"}, {16, "1e20", 1, "1.e20"}, {16, "1.23456e12", 1, "1.23456e12"},
+      {16, "-1e-30", 1, "-1.e-30"}, {16, "9.99999999999999999", 1, "10"}, {16, "0.1", 1, "0.1"},
+      {16, "e5", 1, "1.e5"}, {16, "-e3", 1, "-1000"}, {1, "2.5", 1, "3"}, {1, "3.5", 1, "4"},
+      {1, "1234", 1, "1000"}, {1, "12345", 1, "1.e4"}, {2, "0.125", 1, "0.13"}, {2, "-0.125", 1, "-0.13"},
+      {3, "1.0005", 1, "1"}, {20, "1e-67108863", 1, "1.e-67108863"}, {16, "1e67108863", 1, "1.e67108863"},
+  };
+  for (const Case& c : cases) {
+    S().digits = c.digits;
+    Mp v;
+    ConvertNumber(v, c.text, 0, Bits());
+    mpfr_div_ui(v.v, v.v, c.divisor, MPFR_RNDN);
+    const std::string got = DecimalText(v.v, c.digits);
+    if (got != c.shown)
+      failures += std::string(c.text) + " / " + std::to_string(c.divisor) + " at " + std::to_string(c.digits) +
+                  " digits: " + got + ", not " + c.shown + "\n";
+  }
+  S().digits = keep;
+  State fresh;
+  SeedRandom(fresh, 286464305);
+  const uint64_t words[] = {0x8823B540624677C9ull, 0xA57CD36F1635D137ull, 0x692337910B1AE37Dull};
+  for (uint64_t want : words) {
+    uint64_t word = fresh.lag[fresh.updatePos] += fresh.lag[fresh.lagPos];
+    fresh.lagPos = fresh.lagPos == 0 ? 54 : fresh.lagPos - 1;
+    fresh.updatePos = fresh.updatePos == 0 ? 54 : fresh.updatePos - 1;
+    if (word != want) failures += "the generator's words differ from the documented first three\n";
+  }
+  return failures;
 }
 
 }  // namespace arqfuzz

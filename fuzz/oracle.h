@@ -44,10 +44,10 @@ std::string OracleExactLastText(size_t longest);
 // The bits of the value the plug-in must hold in "last" (0 when unknown).
 long OracleLastBits();
 
-// The decimal writer's text of an exact binary value (mantissa * 2^exponent)
-// with `digits` significant digits; for the unit test of the reference
-// writer itself.
-std::string ReferenceDecimalText(const std::string& mantissa, long exponent, long digits);
+// Checks the oracle's own reference pieces (the writer's digits, tie rule and
+// forms, the intake's conversion, the generator's first words) against fixed
+// answers; "" when all hold, else what failed.
+std::string OracleSelfTest();
 
 }  // namespace arqfuzz
 

@@ -14,6 +14,7 @@
 //   arq_replay --encode SCRIPTS OUTDIR    one script per line ('#' comments);
 //                                         writes OUTDIR/seed-<line>
 //   arq_replay --encode-one 'SCRIPT' OUTFILE
+//   arq_replay --oracle-self-test           the oracle's own reference pieces
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "fuzz/oracle.h"
 
 namespace {
 
@@ -114,6 +116,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--encode") return EncodeAll(args[1], args[2]);
   if (args.size() == 3 && args[0] == "--encode-one") return EncodeOne(args[1], args[2]);
+  if (args.size() == 1 && args[0] == "--oracle-self-test") {
+    const std::string failures = arqfuzz::OracleSelfTest();
+    fputs(failures.empty() ? "the oracle's writer, intake and generator hold\n" : failures.c_str(),
+          failures.empty() ? stdout : stderr);
+    return failures.empty() ? 0 : 1;
+  }
   arqfuzz::Options options;
   std::vector<std::string> paths;
   bool timing = false;
