@@ -204,14 +204,14 @@ int32_t DigitsFor(int32_t request) {
   return static_cast<int32_t>(n);
 }
 
-int32_t ReadPrecision(Reader& in, bool& edge) {
+int32_t ReadPrecision(Reader& in) {
   uint8_t p = in.byte();
-  edge = false;
   if (TheOptions.low) {
-    if (p < 240) return 1 + p % kLowDigits;
-    edge = true;
-    if (p < 248) return Pick(kPrecisions, in.byte());
-    return static_cast<int32_t>(in.word());  // as in the wide tier: the seed scripts' form
+    // The same forms as below (the seed scripts' 4-byte word included), every
+    // request above kLowDigits taken modulo kLowDigits.
+    int32_t request = p < 240 ? 1 + p % kLowDigits
+                              : p < 248 ? Pick(kPrecisions, in.byte()) : static_cast<int32_t>(in.word());
+    return DigitsFor(request) > kLowDigits ? 1 + DigitsFor(request) % kLowDigits : request;
   }
   if (p < 160) return 1 + p % 24;
   if (p < 224) return 25 + 8 * in.byte();
@@ -548,9 +548,7 @@ class Session {
   explicit Session(rbhost::Host& host) : host_(host) {}
 
   void run(Reader& in) {
-    bool edge = false;
-    digits_ = DigitsFor(setPrecision(ReadPrecision(in, edge)));
-    lowOnly_ = TheOptions.low && !edge;
+    digits_ = DigitsFor(setPrecision(ReadPrecision(in)));
     call((in.byte() & 1) ? "ArqsetDegreeMode" : "ArqsetRadianMode", {});
     // LastValue back to 0 and the generator to its start-up seed, so that
     // every input runs alone from the same state.
@@ -572,7 +570,7 @@ class Session {
       if (row == nullptr || !row->parsed || avoided(name, args)) continue;
       if (name == "ArqsetPrecision") {
         int32_t request = args[0].integer;
-        if (lowOnly_ && DigitsFor(request) > kLowDigits) request = 1 + DigitsFor(request) % kLowDigits;
+        if (TheOptions.low && DigitsFor(request) > kLowDigits) request = 1 + DigitsFor(request) % kLowDigits;
         digits_ = DigitsFor(setPrecision(request));
       } else {
         call(name, args);
@@ -586,7 +584,6 @@ class Session {
   int32_t digits_ = 16;
   bool clockSeeded_ = false;
   bool longFactorial_ = false;  // this input has had its one gamma above 10000 digits
-  bool lowOnly_ = false;        // the low tier keeps this input at 1 to 100 digits
   std::vector<std::string> log_;
   std::string checking_;        // what an internal call checks, for the finding's text
 

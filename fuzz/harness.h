@@ -10,10 +10,9 @@
 //                       p < 248: kPrecisions[next byte]   (edges: 0, -20, 30001, ...)
 //                       else:    next 4 bytes, little-endian int32
 //              In the low tier (Options::low): p < 240: 1 + p % 100 digits,
-//              p < 248: kPrecisions[next byte], else the 4-byte word; an
-//              ArqsetPrecision call of the input above 100 digits is taken
-//              modulo 100 (1 to 100) unless the input started at one of the
-//              last two.
+//              p < 248: kPrecisions[next byte], else the 4-byte word, and
+//              every request of more than 100 digits (these and the input's
+//              ArqsetPrecision calls) taken as 1 + its digits % 100.
 //   angle      byte:    bit 0 set: degrees
 //   calls      up to 16 of: method byte (the byte-th registered method,
 //              counted modulo their number), then per
