@@ -8,6 +8,7 @@
 #include <gmp.h>
 
 #include "host/host_link.h"
+#include "numtext/digits.h"
 #include "numtext/rr_kept.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
@@ -22,23 +23,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // The conversion's temporaries, kept from call to call on the calling
-// thread: the digits of one argument as GMP reads them, the whole number
-// they make and the power of ten below it, both as integers and as exact
-// values, the quotient and the scale of an exponent part.
+// thread: the digits of one argument in one run, the whole number they make
+// and the power of ten below it, both as integers and as exact values, the
+// quotient and the scale of an exponent part.
 char gDigitText[kTextBufferSize];
-mpz_t gDigits, gTenPower;
+mpz_t gTenPower;
 NTL::ZZ gWhole, gDenominator;
 NTL::RR gExactWhole, gExactDenominator, gQuotient, gScale, gTen;
 
 void InitIntake() {
-  mpz_init(gDigits);
   mpz_init(gTenPower);
   NTL::conv(gTen, 10L);
 }
 const bool kInitialized = (InitIntake(), true);
 
 void ReleaseIntake() {
-  FreeKept(gDigits);
   FreeKept(gTenPower);
   gWhole.kill();
   gDenominator.kill();
@@ -50,7 +49,6 @@ void ReleaseIntake() {
 const bool kReleaseRegistered = RegisterRelease(ReleaseIntake, ReleaseAt::PrecisionSwitch);
 
 void TrimIntake() {
-  TrimKept(gDigits);
   TrimKept(gTenPower);
   TrimKept(gWhole);
   TrimKept(gDenominator);
@@ -61,7 +59,7 @@ void TrimIntake() {
 }
 
 // The digits of the run [begin, end) and of [begin2, end2) read together as
-// one whole number, by GMP's subquadratic conversion.
+// one whole number (by GMP's subquadratic conversion when they are many).
 void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* begin2,
                   const char* end2) {
   // Leading zeros add nothing and cost GMP time.
@@ -78,9 +76,7 @@ void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* be
   // Both runs lie in one text of fewer than kTextBufferSize characters.
   memcpy(gDigitText, begin, n1);
   memcpy(gDigitText + n1, begin2, n2);
-  gDigitText[n1 + n2] = '\0';
-  mpz_set_str(gDigits, gDigitText, 10);
-  SetFromMpz(z, gDigits);
+  ReadDigits(z, gDigitText, n1 + n2);
 }
 
 // The floor of "last" is held to the bound of a text argument: at most
@@ -202,7 +198,6 @@ bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
   if (end == p) return false;
   ReadDigitRun(target, p, end, end, end);
   if (negative) NTL::negate(target, target);
-  TrimKept(gDigits);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <gmp.h>
 
 #include "host/host_link.h"
+#include "numtext/digits.h"
 #include "numtext/rr_kept.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
@@ -44,49 +45,6 @@ void ReleaseWriters() {
   FreeKept(gFive);
 }
 const bool kReleaseRegistered = RegisterRelease(ReleaseWriters, ReleaseAt::PrecisionSwitch);
-
-// The decimal digits of |v| are taken by chunked division on a kept copy of
-// its limbs up to kChunkedLimbs limbs (GMP's mpz_get_str takes two blocks
-// from the heap for its table of powers from about 600 digits on), by GMP
-// above.
-constexpr mp_limb_t kChunkBase = GMP_NUMB_BITS == 64 ? static_cast<mp_limb_t>(10000000000000000000ULL)
-                                                      : static_cast<mp_limb_t>(1000000000UL);
-constexpr int kChunkDigits = GMP_NUMB_BITS == 64 ? 19 : 9;
-constexpr mp_size_t kChunkedLimbs = 4608 / GMP_NUMB_BITS;
-mp_limb_t gLimbs[kChunkedLimbs];
-char gChunkText[kChunkedLimbs * 20 + kChunkDigits];
-
-// Writes the digits of |v|, NUL-terminated, at out (room for
-// mpz_sizeinbase(v, 10) + 1 characters); answers their number.
-size_t WriteDigits(char* out, const mpz_t v) {
-  mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
-  if (n > kChunkedLimbs) {
-    mpz_t magnitude;
-    mpz_roinit_n(magnitude, v->_mp_d, n);
-    mpz_get_str(out, 10, magnitude);
-    return strlen(out);
-  }
-  if (n == 0) {
-    strcpy(out, "0");
-    return 1;
-  }
-  memcpy(gLimbs, v->_mp_d, static_cast<size_t>(n) * sizeof(mp_limb_t));
-  char* const end = gChunkText + sizeof gChunkText;
-  char* p = end;
-  while (n > 0) {
-    mp_limb_t chunk = mpn_divrem_1(gLimbs, 0, gLimbs, n, kChunkBase);
-    if (gLimbs[n - 1] == 0) --n;
-    for (int i = 0; i < kChunkDigits; ++i) {
-      *--p = static_cast<char>('0' + chunk % 10);
-      chunk /= 10;
-    }
-  }
-  while (*p == '0') ++p;  // v is not zero: a digit other than 0 ends the run
-  const size_t length = static_cast<size_t>(end - p);
-  memcpy(out, p, length);
-  out[length] = '\0';
-  return length;
-}
 
 // B := floor(M * 2^E / 10^q) exactly, for M > 0.
 void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
