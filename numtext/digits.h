@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // Decimal digits to and from whole numbers without the heap for numbers of
 // up to 4608 bits (1387 digits): chunks of 19 digits (9 with 32-bit limbs)
-// on a static limb area. GMP's own conversions take blocks from the heap for
-// their tables of powers from a few hundred digits on (where depends on the
-// processor); longer numbers still go through GMP.
+// on a static limb area, pieces of more than 1024 bits split at kept powers
+// of ten. GMP's own conversions take blocks from the heap for their tables
+// of powers from a few hundred digits on (where depends on the processor);
+// longer numbers still go through GMP.
 #ifndef ARQ_NUMTEXT_DIGITS_H
 #define ARQ_NUMTEXT_DIGITS_H
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// The chunked decimal conversions against GMP's, on both sides of every
-// chunk and of the length where GMP takes over.
+// The chunked, split decimal conversions against GMP's, on both sides of
+// every chunk, of every split and of the length where GMP takes over.
 #include <string.h>
 
 #include <random>
@@ -22,7 +22,7 @@ TEST(Digits, ReadAndWriteAgreeWithGmp) {
   char out[8000];
   mpz_t expected;
   mpz_init(expected);
-  for (size_t n : {1, 8, 9, 10, 18, 19, 20, 37, 38, 39, 100, 1000, 1386, 1387, 1388, 1400, 5000}) {
+  for (size_t n : {1, 8, 9, 10, 18, 19, 20, 37, 38, 39, 100, 308, 309, 400, 693, 694, 1000, 1386, 1387, 1388, 5000}) {
     for (int kind = 0; kind < 4; ++kind) {
       text.assign(n, '0');
       for (char& c : text) c = static_cast<char>('0' + rng() % 10);
