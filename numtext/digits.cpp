@@ -120,7 +120,7 @@ void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
 // one). Answers their number. v has at most kBaseLimbs limbs.
 size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
-  memcpy(gLimbs, v->_mp_d, static_cast<size_t>(n) * sizeof(mp_limb_t));
+  if (n > 0) memcpy(gLimbs, v->_mp_d, static_cast<size_t>(n) * sizeof(mp_limb_t));  // a zero may have no limbs
   char* const end = gChunkText + sizeof gChunkText;
   char* p = end;
   while (n > 0) {
