@@ -776,16 +776,34 @@ class Session {
     const long working = digits_ * 5L < 53 ? 53 : digits_ * 5L;
     checking_ = "(the bits of last after " + after + ")";
     if (bits <= working) {
-      const std::string text = OracleExactLastText(kExactTextLength);
-      if (!text.empty()) call("Arqeq", {rbhost::Value("last"), rbhost::Value(text)}, true);
+      sameAsLast(OracleExactLastText(kExactTextLength), after);
     } else if (digits_ <= 2000) {
       const int32_t was = digits_;
       digits_ = DigitsFor(setPrecision(static_cast<int32_t>((bits + 4) / 5), true));
-      const std::string text = OracleExactLastText(kExactTextLength);
-      if (!text.empty()) call("Arqeq", {rbhost::Value("last"), rbhost::Value(text)}, true);
+      sameAsLast(OracleExactLastText(kExactTextLength), after);
       digits_ = DigitsFor(setPrecision(was, true));
     }
     checking_.clear();
+  }
+
+  // Arqeq("last", text) must answer True. Called on the host directly: the
+  // oracle knows the answer, and reading the long text once more would cost
+  // it more than the plug-in.
+  void sameAsLast(const std::string& text, const std::string& after) {
+    if (text.empty()) return;
+    log_.push_back("Arqeq(\"last\", " + Shown(text) + ")  [" + std::to_string(digits_) + " digits]");
+    rbhost::Value result;
+    try {
+      result = host_.call("Arqeq", {rbhost::Value("last"), rbhost::Value(text)});
+    } catch (const std::exception& e) {
+      finding(std::string("Arqeq made the host throw: ") + e.what());
+    }
+    log_.back() += " -> " + Shown(result);
+    if (TheOptions.trace) fprintf(stderr, "          %s\n", log_.back().c_str());
+    check("Arqeq", result);
+    if (!result.boolean || !host_.messages().empty())
+      finding("value oracle: last does not hold the value the oracle computed for " + after +
+              " (Arqeq of last and its exact text answered " + Shown(result) + ")");
   }
 
   void check(const std::string& name, const rbhost::Value& result) {

@@ -78,6 +78,16 @@ State& S();
 long Bits() { return S().digits * 5L < 53 ? 53 : S().digits * 5L; }
 
 void SeedRandom(State& state, int32_t seed) {
+  // Every input reseeds with the same seed: its table is kept.
+  static int32_t keptSeed = 0;
+  static uint64_t kept[55];
+  if (seed != 0 && seed == keptSeed) {
+    memcpy(state.lag, kept, sizeof kept);
+    state.lagPos = 23;
+    state.updatePos = 54;
+    state.randomKnown = true;
+    return;
+  }
   uint32_t s = static_cast<uint32_t>(seed);
   uint16_t half[220];
   for (int p = 0; p < 220; ++p) {
@@ -91,6 +101,8 @@ void SeedRandom(State& state, int32_t seed) {
   state.lagPos = 23;
   state.updatePos = 54;
   state.randomKnown = true;
+  keptSeed = seed;
+  memcpy(kept, state.lag, sizeof kept);
 }
 
 // The state at load: 16 digits, radians, "last" 0, the generator seeded with
@@ -120,19 +132,12 @@ bool OddMantissa(Z& m, long& e, const mpfr_t x) {
 }
 
 // The bits of x's odd mantissa (0 for 0).
-long MantissaBits(const mpfr_t x) {
-  Z m;
-  long e;
-  if (!OddMantissa(m, e, x)) return 0;
-  return static_cast<long>(mpz_sizeinbase(m.v, 2));
-}
+long MantissaBits(const mpfr_t x) { return mpfr_zero_p(x) ? 0 : static_cast<long>(mpfr_min_prec(x)); }
 
 // Whether an RR can hold x: its lowest bit and its magnitude inside +-2^28.
 bool Fits(const mpfr_t x) {
-  Z m;
-  long e;
-  if (!OddMantissa(m, e, x)) return true;
-  return e > -kExponentBound && Mag(x) < kExponentBound;
+  if (mpfr_zero_p(x)) return true;
+  return Mag(x) - MantissaBits(x) > -kExponentBound && Mag(x) < kExponentBound;
 }
 
 void Round(Mp& r, const mpfr_t x, long bits) {
@@ -148,23 +153,27 @@ void PlainZero(mpfr_t x) {
 // --- the decimal writer's rules ---------------------------------------------------
 
 // D significant digits of |x| (x not 0), rounded to nearest with halves away
-// from zero; `lead` is the decimal exponent of the first digit.
+// from zero; `lead` is the decimal exponent of the first digit. From D + 1
+// digits rounded toward zero: |x| reaches the half between two D-digit
+// neighbours exactly when the last of them is 5 or more.
 std::string RoundedDigits(const mpfr_t x, long D, long& lead) {
-  Mp a(mpfr_get_prec(x));
-  mpfr_abs(a.v, x, MPFR_RNDN);
-  auto digits = [&](long n, mpfr_rnd_t rnd, mpfr_exp_t& e) {
-    char* s = mpfr_get_str(nullptr, &e, 10, static_cast<size_t>(n), a.v, rnd);
-    std::string out(s);
-    mpfr_free_str(s);
-    return out;
-  };
-  mpfr_exp_t e1, e2, e;
-  // A tie is a value with D + 1 digits exactly, the last one a 5; MPFR's
-  // nearest would take the even neighbour, the writer takes the larger.
-  std::string down = digits(D + 1, MPFR_RNDZ, e1), up = digits(D + 1, MPFR_RNDA, e2);
-  const bool tie = down == up && e1 == e2 && down.back() == '5';
-  std::string out = digits(D, tie ? MPFR_RNDA : MPFR_RNDN, e);
+  mpfr_exp_t e;
+  char* s = mpfr_get_str(nullptr, &e, 10, static_cast<size_t>(D + 1), x, MPFR_RNDZ);
+  std::string out(s[0] == '-' ? s + 1 : s);
+  mpfr_free_str(s);
+  const bool up = out.back() >= '5';
+  out.pop_back();
   lead = static_cast<long>(e) - 1;
+  if (up) {
+    long i = D - 1;
+    while (i >= 0 && out[static_cast<size_t>(i)] == '9') out[static_cast<size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++out[static_cast<size_t>(i)];
+    } else {
+      out[0] = '1';
+      ++lead;
+    }
+  }
   return out;
 }
 
