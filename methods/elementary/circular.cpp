@@ -11,14 +11,28 @@
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
+#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
+
+// Kept between calls: the argument in radians of Circular and of Tangent,
+// and the 53-bit cosine of the zero test.
+RR gAngle, gTangentAngle, gCosine;
+
+void ReleaseCircular() {
+  Release(gAngle);
+  Release(gTangentAngle);
+  Release(gCosine);
+}
+
+const bool kCircularKept = RegisterRelease(ReleaseCircular, ReleaseAt::PrecisionSwitch);
 
 // The argument in radians, or the error for one beyond the bound 1e300.
 // Degrees are converted as x times pi, then divided by 180; that value only
@@ -61,7 +75,7 @@ bool CosineInRadians(RR& r, const RR& a) {
 // in degrees of the exact angle of x degrees (the radian value only decides
 // the bound).
 ErrorOrNull Circular(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
-  RR a;
+  RR& a = gAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   const bool ok = PluginState::AngleInRadians ? inRadians(r, a) : inDegrees(r, x);
   return ok ? nullptr : ErrOverflow;
@@ -76,12 +90,11 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, 
 bool CosineIsZero(const RR& a, Kernel cosine) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
-  RR c;
-  return cosine(c, a) && c == 0.0;
+  return cosine(gCosine, a) && gCosine == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
-  RR a;
+  RR& a = gTangentAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   if (!PluginState::AngleInRadians) {
     if (CosineIsZero(x, CosDegrees)) return ErrInfinity;

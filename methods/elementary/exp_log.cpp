@@ -9,15 +9,29 @@
 
 #include "methods/guards.h"
 #include "methods/handlers.h"
+#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
 constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
+
+// Kept between calls: x ln 10 of the power of ten, the logarithm of the
+// small-base test, the size estimate of the power.
+RR gTenExponent, gBaseLog, gPowerSize;
+
+void ReleaseExpLog() {
+  Release(gTenExponent);
+  Release(gBaseLog);
+  Release(gPowerSize);
+}
+
+const bool kExpLogKept = RegisterRelease(ReleaseExpLog, ReleaseAt::PrecisionSwitch);
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
@@ -59,7 +73,7 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
     r = 1.0;
     return nullptr;
   }
-  RR t;
+  RR& t = gTenExponent;
   Ln10(t);
   NTL::mul(t, x, t);
   if (BinaryMagnitude(t) > 27) return ErrOverflow;
@@ -79,7 +93,7 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
 bool SmallBasePowerFits(const RR& x, const RR& y) {
   NTL::RRPush keep;
   RR::SetPrecision(NTL::NumBits(x.mantissa()));
-  RR e;
+  RR& e = gBaseLog;
   NTL::abs(e, x);
   RR::SetPrecision(64);
   Log(e, e);
@@ -99,7 +113,7 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
   const long m = BinaryMagnitude(x);
   if (m != 0) {
     if (BinaryMagnitude(y) > 30) return ErrOverflow;
-    RR s;
+    RR& s = gPowerSize;
     NTL::mul(s, y, static_cast<double>(m));
     if (NTL::abs(s) > kMagnitudeLimit) return ErrOverflow;
   }

@@ -7,14 +7,27 @@
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
+#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
+
+// Kept between calls: the quotient and the magnitudes of Arqatan2's checks.
+RR gRatio, gAbsY, gAbsX;
+
+void ReleaseInverseCircular() {
+  Release(gRatio);
+  Release(gAbsY);
+  Release(gAbsX);
+}
+
+const bool kInverseCircularKept = RegisterRelease(ReleaseInverseCircular, ReleaseAt::PrecisionSwitch);
 
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
@@ -150,11 +163,10 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
   if (!(x == 0.0) && !(y == 0.0)) {
     long apart = BinaryMagnitude(y) - BinaryMagnitude(x);
     if (apart > MagnitudeLimit || apart < -MagnitudeLimit) return ErrOverflow;
-    RR t, ay, ax;
-    ExactAbs(ay, y);
-    ExactAbs(ax, x);
-    NTL::div(t, ay, ax);
-    if (t > ArcTangentLimit()) return ErrOverflow;
+    ExactAbs(gAbsY, y);
+    ExactAbs(gAbsX, x);
+    NTL::div(gRatio, gAbsY, gAbsX);
+    if (gRatio > ArcTangentLimit()) return ErrOverflow;
   }
   const bool ok = PluginState::AngleInRadians ? PointAngle(r, y, x) : ArcTan2Degrees(r, y, x);
   return ok ? nullptr : ErrOverflow;

@@ -15,17 +15,30 @@
 #include <NTL/ZZ.h>
 
 #include "methods/kernels/bridge.h"
+#include "methods/kernels/kept.h"
 #include "methods/kernels/rounded.h"
 #include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
+// Kept between calls: |m| and the whole turn of TurnRemainder.
+NTL::ZZ gUnits, gTurn;
+
+void ReleaseDegrees() {
+  Release(gUnits);
+  Release(gTurn);
+}
+
+const bool kDegreesKept = RegisterRelease(ReleaseDegrees, ReleaseAt::PrecisionSwitch);
+
 // r := |x| mod 360, exactly, in [0, 360).
 void TurnRemainder(arf_t r, const NTL::RR& x) {
   const long e = x.exponent();
-  NTL::ZZ a = NTL::abs(x.mantissa());
+  NTL::ZZ& a = gUnits;
+  NTL::abs(a, x.mantissa());
   if (NTL::IsZero(a)) {
     arf_zero(r);
     return;
@@ -38,8 +51,9 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
   // is none and the turn is not formed (for a tiny angle it would be far
   // wider than the mantissa); above, it is no wider than the mantissa.
   if (NTL::NumBits(a) + e > 8) {
-    NTL::ZZ turn;
-    NTL::LeftShift(turn, NTL::ZZ(360), -e);
+    NTL::ZZ& turn = gTurn;
+    NTL::conv(turn, 360);
+    NTL::LeftShift(turn, turn, -e);
     NTL::rem(a, a, turn);
   }
   mpz_t view;
@@ -100,26 +114,22 @@ void Octant(long& q, bool& mirrored, arf_t u, const NTL::RR& x) {
 // sin of |x| + 90 quarter degrees, negated when asked: the sine of the q-th
 // quadrant is sin s, cos s, -sin s, -cos s.
 bool Sine(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
-  arf_t u;
-  arf_init(u);
+  KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
-  Octant(q, mirrored, u, x);
+  Octant(q, mirrored, s.u, x);
   q = (q + quarter) % 4;
   const bool cosine = (q % 2 == 1) != mirrored;
-  const bool ok = Folded(r, cosine ? kCosine : kSine, u, negative != (q >= 2));
-  arf_clear(u);
+  const bool ok = Folded(r, cosine ? kCosine : kSine, s.u, negative != (q >= 2));
+  LeaveScratch();
   return ok;
 }
 
-// y := y radians in degrees: times 180, divided by pi, as one ball.
-void ToDegrees(arb_t y, slong prec) {
-  arb_t pi;
-  arb_init(pi);
+// y := y radians in degrees: times 180, divided by pi (in `pi`), as one ball.
+void ToDegrees(arb_t y, arb_t pi, slong prec) {
   arb_const_pi(pi, prec);
   arb_mul_ui(y, y, 180, prec);
   arb_div(y, y, pi, prec);
-  arb_clear(pi);
 }
 
 // r := degrees when x is one of the arguments (first column) whose angle is
@@ -136,15 +146,10 @@ bool ExactAngle(NTL::RR& r, const NTL::RR& x, const double (*table)[2], int rows
 
 // r := f(x) radians in degrees, rounded once.
 bool AngleInDegrees(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
-  arb_t a;
-  arb_init(a);
-  ToArb(a, x);
-  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) {
-    f(y, a, prec);
-    ToDegrees(y, prec);
+  return RoundedOf(r, x, [f](arb_t y, KernelScratch& s, slong prec) {
+    f(y, s.a, prec);
+    ToDegrees(y, s.c, prec);
   });
-  arb_clear(a);
-  return ok;
 }
 
 // The arguments whose angles are rational in degrees: sin and cos are
@@ -166,14 +171,13 @@ bool CosDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 1, false); }
 
 // tan has period 180: tan s in the even quadrants, -cot s in the odd ones.
 bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
-  arf_t u;
-  arf_init(u);
+  KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
-  Octant(q, mirrored, u, x);
+  Octant(q, mirrored, s.u, x);
   const bool odd = q % 2 == 1;
-  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, u, odd != (NTL::sign(x) < 0));
-  arf_clear(u);
+  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, s.u, odd != (NTL::sign(x) < 0));
+  LeaveScratch();
   return ok;
 }
 
@@ -201,17 +205,14 @@ bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
     exact = NTL::sign(x) > 0 ? 45 : 135;
     if (!up) exact = -exact;
   } else {
-    arb_t a, b;
-    arb_init(a);
-    arb_init(b);
-    ToArb(a, y);
-    ToArb(b, x);
-    const bool ok = RoundedArb(r, [&](arb_t z, slong prec) {
-      arb_atan2(z, a, b, prec);
-      ToDegrees(z, prec);
+    KernelScratch& s = EnterScratch();
+    ToArb(s.a, y);
+    ToArb(s.b, x);
+    const bool ok = RoundedArb(s, r, [&s](arb_t z, slong prec) {
+      arb_atan2(z, s.a, s.b, prec);
+      ToDegrees(z, s.c, prec);
     });
-    arb_clear(a);
-    arb_clear(b);
+    LeaveScratch();
     return ok;
   }
   NTL::conv(r, exact);

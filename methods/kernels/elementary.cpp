@@ -7,7 +7,9 @@
 
 #include <NTL/ZZ.h>
 
+#include "methods/kernels/kept.h"
 #include "methods/kernels/rounded.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -123,10 +125,32 @@ bool Log10(NTL::RR& r, const NTL::RR& x) {
   return RoundedOf(r, x, Log10Ball);
 }
 bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, Exp10Ball); }
-// Filled at 64 more bits than asked, so that the 10^x which follows (at up to
-// 27 + 16 bits more for its argument) finds it in Arb's cache.
+namespace {
+
+// ln 10 rounded at the precision beside it (0: none yet), computed once per
+// precision. Filled at 64 more bits than asked, so that the 10^x which
+// follows (at up to 27 + 16 bits more for its argument) finds it in Arb's
+// cache.
+NTL::RR gLn10;
+long gLn10Precision = 0;
+
+void ReleaseLn10() {
+  Release(gLn10);
+  gLn10Precision = 0;
+}
+
+const bool kLn10Kept = RegisterRelease(ReleaseLn10, ReleaseAt::PrecisionSwitch);
+
+}  // namespace
+
+
 bool Ln10(NTL::RR& r) {
-  return RoundedArb(r, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); });
+  if (gLn10Precision != NTL::RR::precision()) {
+    if (!RoundedArb(gLn10, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); })) return false;
+    gLn10Precision = NTL::RR::precision();
+  }
+  r = gLn10;
+  return true;
 }
 // Integer and half-integer exponents are multiplied out by Arb (exactly,
 // while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary

@@ -2,10 +2,12 @@
 // Arqfact: x! = Gamma(x + 1) for every real x that is not a negative integer.
 #include "methods/guards.h"
 #include "methods/handlers.h"
+#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/special/special.h"
 #include "numtext/errors.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -13,16 +15,29 @@ namespace {
 
 constexpr int32_t kProductBound = 1000;  // largest factorial multiplied out
 
+// Kept between calls: the terms of the size estimate and the exact product.
+RR gAbs, gFirst, gSecond, gEstimate;
+ZZ gProduct;
+
+void ReleaseFactorial() {
+  Release(gAbs);
+  Release(gFirst);
+  Release(gSecond);
+  Release(gEstimate);
+  Release(gProduct);
+}
+
+const bool kFactorialKept = RegisterRelease(ReleaseFactorial, ReleaseAt::PrecisionSwitch);
+
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
 // log2(x!), never more than a few thousand below it. True when E passes
 // MagnitudeLimit.
 bool FactorialTooLarge(const RR& x) {
-  RR ax, first, second, e;
-  NTL::abs(ax, x);
-  NTL::mul(first, x, static_cast<double>(BinaryMagnitude(ax)));
-  NTL::mul(second, ax, Log2OfEUpperEstimate);
-  NTL::sub(e, first, second);
-  return NTL::compare(e, static_cast<double>(MagnitudeLimit)) > 0;
+  NTL::abs(gAbs, x);
+  NTL::mul(gFirst, x, static_cast<double>(BinaryMagnitude(gAbs)));
+  NTL::mul(gSecond, gAbs, Log2OfEUpperEstimate);
+  NTL::sub(gEstimate, gFirst, gSecond);
+  return NTL::compare(gEstimate, static_cast<double>(MagnitudeLimit)) > 0;
 }
 
 // The mantissa is kept odd, so an exponent of 0 or more means an integer.
@@ -52,9 +67,9 @@ ErrorOrNull FactorialOf(RR& r, const RR& x) {
 
 void FactorialProduct(RR& r, int32_t n) {
   // The exact product (at most 8530 bits for 1000!), rounded once.
-  NTL::ZZ product(1);
-  for (int32_t i = 2; i <= n; ++i) NTL::mul(product, product, static_cast<long>(i));
-  NTL::conv(r, product);
+  NTL::set(gProduct);
+  for (int32_t i = 2; i <= n; ++i) NTL::mul(gProduct, gProduct, static_cast<long>(i));
+  NTL::conv(r, gProduct);
 }
 
 HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, FactorialOf); }
