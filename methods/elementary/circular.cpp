@@ -90,7 +90,7 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, 
 bool CosineIsZero(const RR& a, Kernel cosine) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
-  return cosine(gCosine, a) && gCosine == 0.0;
+  return AtAnotherPrecision(cosine, gCosine, a) && gCosine == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {

@@ -96,10 +96,10 @@ bool SmallBasePowerFits(const RR& x, const RR& y) {
   RR& e = gBaseLog;
   NTL::abs(e, x);
   RR::SetPrecision(64);
-  Log(e, e);
+  AtAnotherPrecision(Log, e, e);
   NTL::mul(e, e, y);
   NTL::mul(e, e, Log2OfE);
-  return !(NTL::abs(e) > kMagnitudeLimit);
+  return !(e > kMagnitudeLimit || e < -kMagnitudeLimit);
 }
 
 ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
@@ -115,7 +115,7 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
     if (BinaryMagnitude(y) > 30) return ErrOverflow;
     RR& s = gPowerSize;
     NTL::mul(s, y, static_cast<double>(m));
-    if (NTL::abs(s) > kMagnitudeLimit) return ErrOverflow;
+    if (s > kMagnitudeLimit || s < -kMagnitudeLimit) return ErrOverflow;  // |s| > limit
   }
   const bool smallBase = x != 0.0 && m <= 0;
   int32_t n;

@@ -67,8 +67,9 @@ enum Circular { kSine, kCosine, kTangent, kCotangent };
 // r := f(u degrees) for u in [0, 45], negated when asked. The exact values
 // are sin 0, tan 0, sin 30 = 1/2, cos 0, tan 45 = cot 45 = 1; at any other
 // rational number of degrees these functions are irrational. False at cot 0,
-// a pole.
-bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
+// a pole. u is s.u; the loop runs in s, with u as the exact ball s.c.
+bool Folded(NTL::RR& r, Circular f, KernelScratch& s, bool negative) {
+  const arf_struct* u = s.u;
   double exact = -1;  // none
   if (arf_is_zero(u)) {
     if (f == kCotangent) return false;
@@ -82,9 +83,9 @@ bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
     NTL::conv(r, negative ? -exact : exact);
     return true;
   }
-  return RoundedArb(r, [&](arb_t y, slong prec) {
-    arb_set_arf(y, u);
-    arb_div_ui(y, y, 180, prec);
+  arb_set_arf(s.c, u);
+  return RoundedArb(s, r, [&](arb_t y, slong prec) {
+    arb_div_ui(y, s.c, 180, prec);
     switch (f) {
       case kSine: arb_sin_pi(y, y, prec); break;
       case kCosine: arb_cos_pi(y, y, prec); break;
@@ -120,7 +121,7 @@ bool Sine(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
   Octant(q, mirrored, s.u, x);
   q = (q + quarter) % 4;
   const bool cosine = (q % 2 == 1) != mirrored;
-  const bool ok = Folded(r, cosine ? kCosine : kSine, s.u, negative != (q >= 2));
+  const bool ok = Folded(r, cosine ? kCosine : kSine, s, negative != (q >= 2));
   LeaveScratch();
   return ok;
 }
@@ -176,7 +177,7 @@ bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
   bool mirrored;
   Octant(q, mirrored, s.u, x);
   const bool odd = q % 2 == 1;
-  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, s.u, odd != (NTL::sign(x) < 0));
+  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, s, odd != (NTL::sign(x) < 0));
   LeaveScratch();
   return ok;
 }

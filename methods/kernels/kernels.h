@@ -52,6 +52,12 @@ bool Factorial(NTL::RR& r, const NTL::RR& x);
 bool Erf(NTL::RR& r, const NTL::RR& x);
 bool Erfc(NTL::RR& r, const NTL::RR& x);
 
+// f(r, x) in kernel scratch apart from the sets the kernels at the working
+// precision use: for a kernel run at another precision (a 53-bit zero test
+// before the value), whose smaller balls would otherwise make the kept ones
+// give up their memory, to be allocated again by the next call.
+bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x);
+
 // pi at the working precision (fills PiCache).
 void Pi(NTL::RR& r);
 // Makes PluginState::PiCache valid (pi correctly rounded at the working

@@ -2,6 +2,7 @@
 #include "methods/kernels/rounded.h"
 
 #include "methods/kernels/bridge.h"
+#include "methods/kernels/kernels.h"
 #include "settings/release_registry.h"
 
 namespace arq {
@@ -96,6 +97,14 @@ KernelScratch& EnterScratch() {
 }
 
 void LeaveScratch() { gInnermostInUse = gInnermostInUse->outer; }
+
+// The set taken here stays unused: f's kernel works one level deeper.
+bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x) {
+  EnterScratch();
+  const bool ok = f(r, x);
+  LeaveScratch();
+  return ok;
+}
 
 bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context) {
   const slong p = NTL::RR::precision();
