@@ -160,8 +160,11 @@ const double kExactArcCos[][2] = {{1, 0}, {0.5, 60}, {0, 90}, {-0.5, 120}, {-1, 
 const double kExactArcTan[][2] = {{0, 0}, {1, 45}, {-1, -45}};
 
 bool SameMagnitude(const NTL::RR& y, const NTL::RR& x) {
-  return y.exponent() == x.exponent() &&
-         (y.mantissa() == x.mantissa() || y.mantissa() == -x.mantissa());
+  if (y.exponent() != x.exponent()) return false;
+  mpz_t a, b;
+  ViewAsMpz(a, y.mantissa());
+  ViewAsMpz(b, x.mantissa());
+  return mpz_cmpabs(a, b) == 0;
 }
 
 }  // namespace

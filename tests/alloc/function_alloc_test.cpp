@@ -52,7 +52,7 @@ const Row kRows[] = {
     {"Arqasin",  {"0.7"},        kDegrees, 12, 13, 90},
     {"Arqacos",  {"0.7"},        kDegrees, 12, 14, 91},
     {"Arqatan",  {"0.7"},        kDegrees, 12, 12, 108},
-    {"Arqatan2", {"0.7", "0.3"}, kDegrees, 21, 21, 113},
+    {"Arqatan2", {"0.7", "0.3"}, kDegrees, 20, 20, 112},
     {"Arqsinh",  {"0.7"},        kRadians, 12, 13, 75},
     {"Arqcosh",  {"0.7"},        kRadians, 12, 13, 75},
     {"Arqtanh",  {"0.7"},        kRadians, 12, 14, 72},
