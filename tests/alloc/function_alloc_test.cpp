@@ -24,46 +24,50 @@ namespace {
 
 enum Mode { kRadians, kDegrees };
 
+// Plug-in allocations of one warm call at 16, 100 and 1000 digits, on a
+// 64-bit build and on a 32-bit one: with 32-bit limbs an 80-bit mantissa no
+// longer fits the two limbs an Arb number holds without the heap, and the
+// libraries' own temporaries allocate where the 64-bit build's do not.
 struct Row {
   const char* method;
   std::vector<rbhost::Value> args;
   Mode mode;
-  uint64_t at16, at100, at1000;  // plug-in allocations of one warm call
+  uint64_t bits64[3], bits32[3];
 };
 
 // clang-format off
 const Row kRows[] = {
-    {"Arqexp",   {"0.7"},        kRadians, 12, 12, 74},
-    {"Arqexp10", {"0.7"},        kRadians, 12, 12, 64},
-    {"Arqlog",   {"0.7"},        kRadians, 12, 12, 77},
-    {"Arqlog10", {"0.7"},        kRadians, 12, 12, 77},
-    {"Arqpow",   {"0.7", "2.5"}, kRadians, 20, 21, 23},
-    {"Arqpow",   {"0.7", "3"},   kRadians, 22, 22, 24},
-    {"Arqsin",   {"0.7"},        kRadians, 12, 12, 106},
-    {"Arqcos",   {"0.7"},        kRadians, 12, 12, 106},
-    {"Arqtan",   {"0.7"},        kRadians, 12, 13, 106},
-    {"Arqsin",   {"37.5"},       kDegrees, 12, 14, 78},
-    {"Arqcos",   {"37.5"},       kDegrees, 12, 14, 78},
-    {"Arqtan",   {"37.5"},       kDegrees, 12, 15, 79},
-    {"Arqasin",  {"0.7"},        kRadians, 12, 13, 90},
-    {"Arqacos",  {"0.7"},        kRadians, 12, 14, 91},
-    {"Arqatan",  {"0.7"},        kRadians, 12, 12, 108},
-    {"Arqatan2", {"0.7", "0.3"}, kRadians, 20, 20, 112},
-    {"Arqasin",  {"0.7"},        kDegrees, 12, 13, 90},
-    {"Arqacos",  {"0.7"},        kDegrees, 12, 14, 91},
-    {"Arqatan",  {"0.7"},        kDegrees, 12, 12, 108},
-    {"Arqatan2", {"0.7", "0.3"}, kDegrees, 20, 20, 112},
-    {"Arqsinh",  {"0.7"},        kRadians, 12, 13, 75},
-    {"Arqcosh",  {"0.7"},        kRadians, 12, 13, 75},
-    {"Arqtanh",  {"0.7"},        kRadians, 12, 14, 72},
-    {"Arqasinh", {"0.7"},        kRadians, 12, 13, 85},
-    {"Arqacosh", {"1.7"},        kRadians, 12, 12, 77},
-    {"Arqatanh", {"0.7"},        kRadians, 12, 14, 80},
-    {"Arqfact",  {"7.5"},        kRadians, 12, 13, 15},
-    {"Arqfact",  {"20"},         kRadians, 14, 15, 17},
-    {"Arqerf",   {"0.7"},        kRadians, 14, 32, 172},
-    {"Arqerfc",  {"0.7"},        kRadians, 23, 32, 172},
-    {"ArqisItPrime", {"1000000007", 10}, kRadians, 6, 7, 9},
+    {"Arqexp",   {"0.7"},        kRadians, {12, 12, 74}, {12, 12, 78}},
+    {"Arqexp10", {"0.7"},        kRadians, {12, 12, 64}, {12, 12, 69}},
+    {"Arqlog",   {"0.7"},        kRadians, {12, 12, 77}, {12, 12, 82}},
+    {"Arqlog10", {"0.7"},        kRadians, {12, 12, 77}, {12, 12, 81}},
+    {"Arqpow",   {"0.7", "2.5"}, kRadians, {20, 21, 23}, {21, 21, 29}},
+    {"Arqpow",   {"0.7", "3"},   kRadians, {22, 22, 24}, {22, 22, 30}},
+    {"Arqsin",   {"0.7"},        kRadians, {12, 12, 106}, {12, 12, 114}},
+    {"Arqcos",   {"0.7"},        kRadians, {12, 12, 106}, {12, 12, 114}},
+    {"Arqtan",   {"0.7"},        kRadians, {12, 13, 106}, {13, 13, 115}},
+    {"Arqsin",   {"37.5"},       kDegrees, {12, 14, 78}, {14, 14, 113}},
+    {"Arqcos",   {"37.5"},       kDegrees, {12, 14, 78}, {14, 14, 113}},
+    {"Arqtan",   {"37.5"},       kDegrees, {12, 15, 79}, {17, 17, 118}},
+    {"Arqasin",  {"0.7"},        kRadians, {12, 13, 90}, {13, 13, 128}},
+    {"Arqacos",  {"0.7"},        kRadians, {12, 14, 91}, {14, 14, 129}},
+    {"Arqatan",  {"0.7"},        kRadians, {12, 12, 108}, {12, 12, 110}},
+    {"Arqatan2", {"0.7", "0.3"}, kRadians, {20, 20, 112}, {20, 20, 153}},
+    {"Arqasin",  {"0.7"},        kDegrees, {12, 13, 90}, {13, 13, 128}},
+    {"Arqacos",  {"0.7"},        kDegrees, {12, 14, 91}, {14, 14, 129}},
+    {"Arqatan",  {"0.7"},        kDegrees, {12, 12, 108}, {12, 12, 110}},
+    {"Arqatan2", {"0.7", "0.3"}, kDegrees, {20, 20, 112}, {20, 20, 151}},
+    {"Arqsinh",  {"0.7"},        kRadians, {12, 13, 75}, {13, 13, 79}},
+    {"Arqcosh",  {"0.7"},        kRadians, {12, 13, 75}, {13, 13, 79}},
+    {"Arqtanh",  {"0.7"},        kRadians, {12, 14, 72}, {14, 14, 75}},
+    {"Arqasinh", {"0.7"},        kRadians, {12, 13, 85}, {13, 13, 88}},
+    {"Arqacosh", {"1.7"},        kRadians, {12, 12, 77}, {12, 12, 81}},
+    {"Arqatanh", {"0.7"},        kRadians, {12, 14, 80}, {14, 14, 85}},
+    {"Arqfact",  {"7.5"},        kRadians, {12, 13, 15}, {13, 13, 18}},
+    {"Arqfact",  {"20"},         kRadians, {14, 15, 17}, {14, 15, 20}},
+    {"Arqerf",   {"0.7"},        kRadians, {14, 32, 172}, {22, 41, 254}},
+    {"Arqerfc",  {"0.7"},        kRadians, {23, 32, 172}, {24, 41, 256}},
+    {"ArqisItPrime", {"1000000007", 10}, kRadians, {6, 7, 9}, {6, 7, 9}},
 };
 // clang-format on
 
@@ -71,7 +75,8 @@ const int kDigits[] = {16, 100, 1000};
 constexpr int kWarmUpCalls = 8;
 
 uint64_t Expected(const Row& row, int digits) {
-  return digits == 16 ? row.at16 : digits == 100 ? row.at100 : row.at1000;
+  const uint64_t* counts = sizeof(void*) == 8 ? row.bits64 : row.bits32;
+  return counts[digits == 16 ? 0 : digits == 100 ? 1 : 2];
 }
 
 // One call after its setup (the angle mode, the calls that make the "last"
