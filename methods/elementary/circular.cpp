@@ -86,25 +86,26 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, 
 
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
 // so the zero test is made on the cosine at 53 bits. In degrees it is zero
-// exactly at the odd multiples of 90.
-bool CosineIsZero(const RR& a, Kernel cosine) {
+// exactly at the odd multiples of 90, which the degree kernel tells without
+// computing the cosine.
+bool CosineIsZero(const RR& a) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
-  return AtAnotherPrecision(cosine, gCosine, a) && gCosine == 0.0;
+  return AtAnotherPrecision(Cos, gCosine, a) && gCosine == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
   RR& a = gTangentAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   if (!PluginState::AngleInRadians) {
-    if (CosineIsZero(x, CosDegrees)) return ErrInfinity;
+    if (CosDegreesIsZero(x)) return ErrInfinity;
     return TanDegrees(r, x) ? nullptr : ErrOverflow;
   }
   if (BelowResolution(a)) {
     RoundTiny(r, a, false);
     return nullptr;
   }
-  if (CosineIsZero(a, Cos)) return ErrInfinity;
+  if (CosineIsZero(a)) return ErrInfinity;
   return Tan(r, a) ? nullptr : ErrOverflow;
 }
 

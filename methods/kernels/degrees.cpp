@@ -185,6 +185,14 @@ bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
   return ok;
 }
 
+bool CosDegreesIsZero(const NTL::RR& x) {
+  KernelScratch& s = EnterScratch();
+  TurnRemainder(s.u, x);
+  const bool zero = arf_cmp_si(s.u, 90) == 0 || arf_cmp_si(s.u, 270) == 0;
+  LeaveScratch();
+  return zero;
+}
+
 bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x) {
   return ExactAngle(r, x, kExactArcSin, 5) || AngleInDegrees(r, arb_asin, x);
 }

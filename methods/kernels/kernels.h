@@ -34,6 +34,9 @@ bool ArcTan2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x);  // not both 0
 bool SinDegrees(NTL::RR& r, const NTL::RR& x);
 bool CosDegrees(NTL::RR& r, const NTL::RR& x);
 bool TanDegrees(NTL::RR& r, const NTL::RR& x);  // false at odd multiples of 90
+// True when x is an odd multiple of 90, where cos x degrees is exactly 0 (and
+// nowhere else is it 0 at any precision).
+bool CosDegreesIsZero(const NTL::RR& x);
 bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcCosDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcTanDegrees(NTL::RR& r, const NTL::RR& x);
