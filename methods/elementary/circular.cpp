@@ -11,10 +11,10 @@
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
-#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 #include "settings/state.h"
 
@@ -27,12 +27,20 @@ namespace {
 RR gAngle, gTangentAngle, gCosine;
 
 void ReleaseCircular() {
-  Release(gAngle);
-  Release(gTangentAngle);
-  Release(gCosine);
+  FreeKept(gAngle);
+  FreeKept(gTangentAngle);
+  FreeKept(gCosine);
 }
 
 const bool kCircularKept = RegisterRelease(ReleaseCircular, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedCircular(HostString answer) {
+  TrimKept(gAngle);
+  TrimKept(gTangentAngle);
+  TrimKept(gCosine);
+  return answer;
+}
 
 // The argument in radians, or the error for one beyond the bound 1e300.
 // Degrees are converted as x times pi, then divided by 180; that value only
@@ -111,8 +119,8 @@ ErrorOrNull Tangent(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqsin(HostString xRStr) { return ValueMethod(xRStr, Sine); }
-HostString Arqcos(HostString xRStr) { return ValueMethod(xRStr, Cosine); }
-HostString Arqtan(HostString xRStr) { return ValueMethod(xRStr, Tangent); }
+HostString Arqsin(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Sine)); }
+HostString Arqcos(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Cosine)); }
+HostString Arqtan(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Tangent)); }
 
 }  // namespace arq

@@ -9,10 +9,10 @@
 
 #include "methods/guards.h"
 #include "methods/handlers.h"
-#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 
 namespace arq {
@@ -26,12 +26,20 @@ constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
 RR gTenExponent, gBaseLog, gPowerSize;
 
 void ReleaseExpLog() {
-  Release(gTenExponent);
-  Release(gBaseLog);
-  Release(gPowerSize);
+  FreeKept(gTenExponent);
+  FreeKept(gBaseLog);
+  FreeKept(gPowerSize);
 }
 
 const bool kExpLogKept = RegisterRelease(ReleaseExpLog, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedExpLog(HostString answer) {
+  TrimKept(gTenExponent);
+  TrimKept(gBaseLog);
+  TrimKept(gPowerSize);
+  return answer;
+}
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
@@ -132,10 +140,10 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
-HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
-HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
-HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
-HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
+HostString Arqexp(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, Exponential)); }
+HostString Arqlog(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, NaturalLog)); }
+HostString Arqlog10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, DecimalLog)); }
+HostString Arqexp10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, TenToThe)); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return TrimmedExpLog(ValueMethod(xRStr, yRStr, Power)); }
 
 }  // namespace arq

@@ -7,10 +7,10 @@
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
-#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 #include "settings/state.h"
 
@@ -22,12 +22,20 @@ namespace {
 RR gRatio, gAbsY, gAbsX;
 
 void ReleaseInverseCircular() {
-  Release(gRatio);
-  Release(gAbsY);
-  Release(gAbsX);
+  FreeKept(gRatio);
+  FreeKept(gAbsY);
+  FreeKept(gAbsX);
 }
 
 const bool kInverseCircularKept = RegisterRelease(ReleaseInverseCircular, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedInverseCircular(HostString answer) {
+  TrimKept(gRatio);
+  TrimKept(gAbsY);
+  TrimKept(gAbsX);
+  return answer;
+}
 
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
@@ -174,9 +182,9 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqasin(HostString xRStr) { return ValueMethod(xRStr, Asin); }
-HostString Arqacos(HostString xRStr) { return ValueMethod(xRStr, Acos); }
-HostString Arqatan(HostString xRStr) { return ValueMethod(xRStr, Atan); }
-HostString Arqatan2(HostString yRStr, HostString xRStr) { return ValueMethod(xRStr, yRStr, Atan2); }
+HostString Arqasin(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Asin)); }
+HostString Arqacos(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Acos)); }
+HostString Arqatan(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Atan)); }
+HostString Arqatan2(HostString yRStr, HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, yRStr, Atan2)); }
 
 }  // namespace arq

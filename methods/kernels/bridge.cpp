@@ -3,6 +3,7 @@
 
 #include <gmp.h>
 
+#include "numtext/rr_kept.h"
 #include "numtext/zz_mpz.h"
 #include "settings/release_registry.h"
 
@@ -32,10 +33,7 @@ bool FromLimbs(NTL::RR& r, const mp_limb_t* d, long n, long low, bool negative) 
 // MPFR's mantissa as an integer, kept at its size between calls.
 mpz_t gMpfrMantissa;
 
-void ReleaseBridge() {
-  mpz_clear(gMpfrMantissa);
-  mpz_init(gMpfrMantissa);
-}
+void ReleaseBridge() { FreeKept(gMpfrMantissa); }
 
 const bool kBridgeKept = [] {
   mpz_init(gMpfrMantissa);
@@ -91,8 +89,10 @@ bool FromMpfr(NTL::RR& r, const mpfr_t y) {
     return true;
   }
   const long e = static_cast<long>(mpfr_get_z_2exp(gMpfrMantissa, y));
-  return FromLimbs(r, gMpfrMantissa->_mp_d, static_cast<long>(mpz_size(gMpfrMantissa)), e,
-                   mpz_sgn(gMpfrMantissa) < 0);
+  const bool ok = FromLimbs(r, gMpfrMantissa->_mp_d, static_cast<long>(mpz_size(gMpfrMantissa)), e,
+                            mpz_sgn(gMpfrMantissa) < 0);
+  TrimKept(gMpfrMantissa);
+  return ok;
 }
 
 }  // namespace arq

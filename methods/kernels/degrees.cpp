@@ -15,8 +15,8 @@
 #include <NTL/ZZ.h>
 
 #include "methods/kernels/bridge.h"
-#include "methods/kernels/kept.h"
 #include "methods/kernels/rounded.h"
+#include "numtext/rr_kept.h"
 #include "numtext/zz_mpz.h"
 #include "settings/release_registry.h"
 
@@ -28,14 +28,14 @@ namespace {
 NTL::ZZ gUnits, gTurn;
 
 void ReleaseDegrees() {
-  Release(gUnits);
-  Release(gTurn);
+  gUnits.kill();
+  gTurn.kill();
 }
 
 const bool kDegreesKept = RegisterRelease(ReleaseDegrees, ReleaseAt::PrecisionSwitch);
 
 // r := |x| mod 360, exactly, in [0, 360).
-void TurnRemainder(arf_t r, const NTL::RR& x) {
+void TurnRemainderOf(arf_t r, const NTL::RR& x) {
   const long e = x.exponent();
   NTL::ZZ& a = gUnits;
   NTL::abs(a, x.mantissa());
@@ -60,6 +60,13 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
   ViewAsMpz(view, a);
   arf_set_mpz(r, view);
   arf_mul_2exp_si(r, r, e);
+}
+
+// The same; what a wide angle left in the kept integers is not kept.
+void TurnRemainder(arf_t r, const NTL::RR& x) {
+  TurnRemainderOf(r, x);
+  TrimKept(gUnits);
+  TrimKept(gTurn);
 }
 
 enum Circular { kSine, kCosine, kTangent, kCotangent };

@@ -7,7 +7,7 @@
 
 #include <NTL/ZZ.h>
 
-#include "methods/kernels/kept.h"
+#include "numtext/rr_kept.h"
 #include "methods/kernels/rounded.h"
 #include "settings/release_registry.h"
 
@@ -135,7 +135,7 @@ NTL::RR gLn10;
 long gLn10Precision = 0;
 
 void ReleaseLn10() {
-  Release(gLn10);
+  FreeKept(gLn10);
   gLn10Precision = 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 
 namespace arq {
@@ -64,6 +65,31 @@ void ReleaseScratch() {
   InitSet(gOutermost.s);
 }
 
+// After a call: a number holding more limbs than KeptLimbLimit (a wide
+// argument's, an exact value made from it) is freed, so that what the sets
+// keep stays sized by the precision. The loop's own balls never reach the
+// limit: their last round is at 16 (p + 30) bits.
+void Trim(arf_t x) {
+  if (ARF_HAS_PTR(x) && ARF_PTR_ALLOC(x) > KeptLimbLimit()) {
+    arf_clear(x);
+    arf_init(x);
+  }
+}
+
+void TrimScratch() {
+  for (ScratchSet* set = &gOutermost; set != nullptr; set = set->inner) {
+    KernelScratch& s = set->s;
+    Trim(arb_midref(s.a));
+    Trim(arb_midref(s.b));
+    Trim(arb_midref(s.c));
+    Trim(s.u);
+    Trim(arb_midref(s.value));
+    Trim(s.low);
+    Trim(s.high);
+    Trim(s.rounded);
+  }
+}
+
 const bool kScratchKept = [] {
   InitSet(gOutermost.s);
   return RegisterRelease(ReleaseScratch, ReleaseAt::PrecisionSwitch);
@@ -96,7 +122,10 @@ KernelScratch& EnterScratch() {
   return set->s;
 }
 
-void LeaveScratch() { gInnermostInUse = gInnermostInUse->outer; }
+void LeaveScratch() {
+  gInnermostInUse = gInnermostInUse->outer;
+  if (gInnermostInUse == nullptr) TrimScratch();
+}
 
 // The set taken here stays unused: f's kernel works one level deeper.
 bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x) {

@@ -8,8 +8,9 @@
 // starts and gives it back when it ends, so a kernel called from inside
 // another one's evaluation (or a rounding loop inside a rounding loop) works
 // in a set of its own and clobbers nothing still in use. What the sets hold
-// is sized by the precision (and by the widest argument seen since the last
-// precision switch); the precision switch and unload free it all.
+// is sized by the precision: when the outermost kernel gives its set back,
+// any number wider than KeptLimbLimit (numtext/rr_kept.h; a wide argument's)
+// is freed. The precision switch and unload free it all.
 #ifndef ARQ_METHODS_KERNELS_ROUNDED_H
 #define ARQ_METHODS_KERNELS_ROUNDED_H
 

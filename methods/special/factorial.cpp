@@ -2,11 +2,11 @@
 // Arqfact: x! = Gamma(x + 1) for every real x that is not a negative integer.
 #include "methods/guards.h"
 #include "methods/handlers.h"
-#include "methods/kernels/kept.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/special/special.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 
 namespace arq {
@@ -20,14 +20,24 @@ RR gAbs, gFirst, gSecond, gEstimate;
 ZZ gProduct;
 
 void ReleaseFactorial() {
-  Release(gAbs);
-  Release(gFirst);
-  Release(gSecond);
-  Release(gEstimate);
-  Release(gProduct);
+  FreeKept(gAbs);
+  FreeKept(gFirst);
+  FreeKept(gSecond);
+  FreeKept(gEstimate);
+  gProduct.kill();
 }
 
 const bool kFactorialKept = RegisterRelease(ReleaseFactorial, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedFactorial(HostString answer) {
+  TrimKept(gAbs);
+  TrimKept(gFirst);
+  TrimKept(gSecond);
+  TrimKept(gEstimate);
+  TrimKept(gProduct);
+  return answer;
+}
 
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
 // log2(x!), never more than a few thousand below it. True when E passes
@@ -72,6 +82,6 @@ void FactorialProduct(RR& r, int32_t n) {
   NTL::conv(r, gProduct);
 }
 
-HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, FactorialOf); }
+HostString Arqfact(HostString xRStr) { return TrimmedFactorial(ValueMethod(xRStr, FactorialOf)); }
 
 }  // namespace arq

@@ -6,10 +6,10 @@
 #include <NTL/ZZ.h>
 
 #include "methods/handlers.h"
-#include "methods/kernels/kept.h"
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 
 namespace arq {
@@ -20,7 +20,7 @@ namespace {
 // on copies of their own).
 ZZ gMagnitude;
 
-void ReleasePrime() { Release(gMagnitude); }
+void ReleasePrime() { gMagnitude.kill(); }
 
 const bool kPrimeKept = RegisterRelease(ReleasePrime, ReleaseAt::PrecisionSwitch);
 
@@ -28,6 +28,7 @@ ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
   NTL::abs(gMagnitude, n);
   r = ProbPrimeOnCores(gMagnitude, numTrials) ? 1.0 : 0.0;
+  TrimKept(gMagnitude);  // an integer text far wider than the precision is not kept
   return nullptr;
 }
 

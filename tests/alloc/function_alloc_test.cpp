@@ -37,37 +37,37 @@ struct Row {
 
 // clang-format off
 const Row kRows[] = {
-    {"Arqexp",   {"0.7"},        kRadians, {12, 12, 74}, {12, 12, 78}},
-    {"Arqexp10", {"0.7"},        kRadians, {12, 12, 64}, {12, 12, 69}},
-    {"Arqlog",   {"0.7"},        kRadians, {12, 12, 77}, {12, 12, 82}},
-    {"Arqlog10", {"0.7"},        kRadians, {12, 12, 77}, {12, 12, 81}},
-    {"Arqpow",   {"0.7", "2.5"}, kRadians, {20, 21, 23}, {21, 21, 29}},
-    {"Arqpow",   {"0.7", "3"},   kRadians, {22, 22, 24}, {22, 22, 30}},
-    {"Arqsin",   {"0.7"},        kRadians, {12, 12, 106}, {12, 12, 114}},
-    {"Arqcos",   {"0.7"},        kRadians, {12, 12, 106}, {12, 12, 114}},
-    {"Arqtan",   {"0.7"},        kRadians, {12, 13, 106}, {13, 13, 115}},
-    {"Arqsin",   {"37.5"},       kDegrees, {12, 14, 78}, {14, 14, 113}},
-    {"Arqcos",   {"37.5"},       kDegrees, {12, 14, 78}, {14, 14, 113}},
-    {"Arqtan",   {"37.5"},       kDegrees, {12, 15, 79}, {15, 15, 116}},
-    {"Arqasin",  {"0.7"},        kRadians, {12, 13, 90}, {13, 13, 128}},
-    {"Arqacos",  {"0.7"},        kRadians, {12, 14, 91}, {14, 14, 129}},
-    {"Arqatan",  {"0.7"},        kRadians, {12, 12, 108}, {12, 12, 110}},
-    {"Arqatan2", {"0.7", "0.3"}, kRadians, {20, 20, 112}, {20, 20, 153}},
-    {"Arqasin",  {"0.7"},        kDegrees, {12, 13, 90}, {13, 13, 128}},
-    {"Arqacos",  {"0.7"},        kDegrees, {12, 14, 91}, {14, 14, 129}},
-    {"Arqatan",  {"0.7"},        kDegrees, {12, 12, 108}, {12, 12, 110}},
-    {"Arqatan2", {"0.7", "0.3"}, kDegrees, {20, 20, 112}, {20, 20, 151}},
-    {"Arqsinh",  {"0.7"},        kRadians, {12, 13, 75}, {13, 13, 79}},
-    {"Arqcosh",  {"0.7"},        kRadians, {12, 13, 75}, {13, 13, 79}},
-    {"Arqtanh",  {"0.7"},        kRadians, {12, 14, 72}, {14, 14, 75}},
-    {"Arqasinh", {"0.7"},        kRadians, {12, 13, 85}, {13, 13, 88}},
-    {"Arqacosh", {"1.7"},        kRadians, {12, 12, 77}, {12, 12, 81}},
-    {"Arqatanh", {"0.7"},        kRadians, {12, 14, 80}, {14, 14, 85}},
-    {"Arqfact",  {"7.5"},        kRadians, {12, 13, 15}, {13, 13, 18}},
-    {"Arqfact",  {"20"},         kRadians, {14, 15, 17}, {14, 15, 20}},
-    {"Arqerf",   {"0.7"},        kRadians, {14, 32, 172}, {22, 41, 254}},
-    {"Arqerfc",  {"0.7"},        kRadians, {23, 32, 172}, {24, 41, 256}},
-    {"ArqisItPrime", {"1000000007", 10}, kRadians, {6, 7, 9}, {6, 7, 9}},
+    {"Arqexp",   {"0.7"},        kRadians, {0, 0, 60}, {12, 12, 78}},
+    {"Arqexp10", {"0.7"},        kRadians, {0, 0, 50}, {12, 12, 69}},
+    {"Arqlog",   {"0.7"},        kRadians, {0, 0, 63}, {12, 12, 82}},
+    {"Arqlog10", {"0.7"},        kRadians, {0, 0, 63}, {12, 12, 81}},
+    {"Arqpow",   {"0.7", "2.5"}, kRadians, {0, 1, 1}, {21, 21, 29}},
+    {"Arqpow",   {"0.7", "3"},   kRadians, {0, 0, 0}, {22, 22, 30}},
+    {"Arqsin",   {"0.7"},        kRadians, {0, 0, 92}, {12, 12, 114}},
+    {"Arqcos",   {"0.7"},        kRadians, {0, 0, 92}, {12, 12, 114}},
+    {"Arqtan",   {"0.7"},        kRadians, {0, 1, 92}, {13, 13, 115}},
+    {"Arqsin",   {"37.5"},       kDegrees, {0, 2, 64}, {14, 14, 113}},
+    {"Arqcos",   {"37.5"},       kDegrees, {0, 2, 64}, {14, 14, 113}},
+    {"Arqtan",   {"37.5"},       kDegrees, {0, 3, 65}, {15, 15, 116}},
+    {"Arqasin",  {"0.7"},        kRadians, {0, 1, 76}, {13, 13, 128}},
+    {"Arqacos",  {"0.7"},        kRadians, {0, 2, 77}, {14, 14, 129}},
+    {"Arqatan",  {"0.7"},        kRadians, {0, 0, 94}, {12, 12, 110}},
+    {"Arqatan2", {"0.7", "0.3"}, kRadians, {0, 0, 89}, {20, 20, 153}},
+    {"Arqasin",  {"0.7"},        kDegrees, {0, 1, 76}, {13, 13, 128}},
+    {"Arqacos",  {"0.7"},        kDegrees, {0, 2, 77}, {14, 14, 129}},
+    {"Arqatan",  {"0.7"},        kDegrees, {0, 0, 94}, {12, 12, 110}},
+    {"Arqatan2", {"0.7", "0.3"}, kDegrees, {0, 0, 89}, {20, 20, 151}},
+    {"Arqsinh",  {"0.7"},        kRadians, {0, 1, 61}, {13, 13, 79}},
+    {"Arqcosh",  {"0.7"},        kRadians, {0, 1, 61}, {13, 13, 79}},
+    {"Arqtanh",  {"0.7"},        kRadians, {0, 2, 58}, {14, 14, 75}},
+    {"Arqasinh", {"0.7"},        kRadians, {0, 1, 71}, {13, 13, 88}},
+    {"Arqacosh", {"1.7"},        kRadians, {0, 0, 63}, {12, 12, 81}},
+    {"Arqatanh", {"0.7"},        kRadians, {0, 2, 66}, {14, 14, 85}},
+    {"Arqfact",  {"7.5"},        kRadians, {0, 1, 1}, {13, 13, 18}},
+    {"Arqfact",  {"20"},         kRadians, {0, 0, 0}, {14, 15, 20}},
+    {"Arqerf",   {"0.7"},        kRadians, {2, 20, 158}, {22, 41, 254}},
+    {"Arqerfc",  {"0.7"},        kRadians, {11, 20, 158}, {24, 41, 256}},
+    {"ArqisItPrime", {"1000000007", 10}, kRadians, {0, 0, 0}, {6, 7, 9}},
 };
 // clang-format on
 
@@ -171,7 +171,17 @@ std::vector<Case> Cases(int digits) {
   };
   const char* const ofLast[] = {"Arqexp", "Arqlog", "Arqlog10", "Arqsin", "Arqtan", "Arqatan", "Arqasin",
                                 "Arqsinh", "Arqatanh", "Arqasinh", "Arqfact", "Arqerf", "Arqerfc"};
+  // Literals far wider than the precision: what they leave in kept values
+  // is trimmed after the call.
+  std::string longFraction = "0.", longInteger = "1";
+  for (int i = 0; i < 333; ++i) longFraction += "123456789";
+  longInteger += std::string(1998, '0') + "1";
   std::vector<Case> cases;
+  for (const char* m : {"Arqexp", "Arqsin", "Arqtan", "Arqatan", "Arqfact", "Arqerf"})
+    cases.push_back({radians, {m, {longFraction}}});
+  cases.push_back({degrees, {"Arqtan", {"1" + longFraction.substr(2)}}});
+  cases.push_back({radians, {"Arqatan2", {longFraction, "0.3"}}});
+  cases.push_back({radians, {"ArqisItPrime", {longInteger, 1}}});
   for (const auto& c : inRadians) cases.push_back({radians, {c.first, c.second}});
   for (const auto& c : inDegrees) cases.push_back({degrees, {c.first, c.second}});
   for (const char* m : ofLast) {

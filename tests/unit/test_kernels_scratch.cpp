@@ -17,6 +17,7 @@
 
 #include "methods/kernels/kernels.h"
 #include "methods/kernels/rounded.h"
+#include "numtext/rr_kept.h"
 #include "settings/release_registry.h"
 
 namespace {
@@ -177,9 +178,10 @@ TEST(KernelScratch, EveryPathGivesItsSetBack) {
   arq::LeaveScratch();
 }
 
-// A wide argument fills the kept balls far beyond the precision; the next
-// narrow call answers as a fresh one, and a release frees it all without
-// changing an answer.
+bool WithinLimit(const arf_t x) { return !ARF_HAS_PTR(x) || ARF_PTR_ALLOC(x) <= arq::KeptLimbLimit(); }
+
+// A wide argument fills the kept balls far beyond the precision: they are
+// not kept past the call, and the next narrow call answers as a fresh one.
 TEST(KernelScratch, AWideArgumentLeavesNoTraceInLaterAnswers) {
   NTL::RRPush keep;
   RR::SetPrecision(80);
@@ -189,6 +191,11 @@ TEST(KernelScratch, AWideArgumentLeavesNoTraceInLaterAnswers) {
     const RR alone = Alone(c, narrow);
     RR r;
     EXPECT_TRUE(c.kernel(r, wide)) << c.name;
+    arq::KernelScratch& s = arq::EnterScratch();
+    EXPECT_TRUE(WithinLimit(arb_midref(s.a)) && WithinLimit(arb_midref(s.b)) && WithinLimit(arb_midref(s.c)) &&
+                WithinLimit(s.u))
+        << c.name;
+    arq::LeaveScratch();
     EXPECT_TRUE(c.kernel(r, narrow)) << c.name;
     EXPECT_TRUE(Same(r, alone)) << c.name << ": " << Show(r);
   }
