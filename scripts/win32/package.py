@@ -291,14 +291,14 @@ def applied_patches(cache):
         return [tuple(line.split()) for line in f if line.strip()]
 
 
-def wrap(text, width, indent):
+def wrap(text, width, joiner):
     lines, line = [], ""
     for w in text.split():
         if line and len(line) + 1 + len(w) > width:
             lines.append(line)
             line = ""
         line = (line + " " + w) if line else w
-    return ("\n" + indent).join(lines + [line])
+    return joiner.join(lines + [line])
 
 
 def minimum_windows(root):
@@ -441,8 +441,10 @@ def main():
     with open(os.path.join(WIN, "REBUILD.txt.in"), encoding="utf-8") as f:
         rebuild = f.read().split("\n", 1)[1]  # after the template's SPDX line
     tools = run(os.path.join(WIN, "install-tools.sh"), "--list").split()
-    fills = {"VERSION": version, "COMMIT": committed, "COMPILERS": compilers,
-             "PACKAGES": wrap(" ".join(tools), 66, "      "),
+    title = "Rebuilding ArqPlugin %s for 32-bit Windows from this archive" % version
+    fills = {"VERSION": version, "UNDERLINE": "=" * len(title), "COMMIT_ID": commit,
+             "COMMIT_DATE": time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(commit_time)), "COMPILERS": compilers,
+             "PACKAGES": wrap(" ".join(tools), 64, " \\\n      "),
              "SOURCES": "\n".join("  %s/%s" % (SOURCES_DIR, n) for n in sorted(packages)),
              "PATCHES": "\n".join("  scripts/win32/patches/%s (to %s)" % (n, d) for _, d, n in patches)}
     for k, v in fills.items():
