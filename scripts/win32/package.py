@@ -457,7 +457,7 @@ def main():
         source_sha = hashlib.sha256(f.read()).hexdigest()
 
     source = ["ArqPlugin %s for 32-bit Windows" % version, "",
-              "Built from %s of the ArqPlugin sources." % committed, "",
+              "Built from the ArqPlugin sources of", "%s." % committed, "",
               "Their source, with the Debian source packages of every library inside the",
               "programs and our patches to them, is the archive published beside this one:", "",
               "  %s" % source_name, "  SHA-256 %s" % source_sha, "",
