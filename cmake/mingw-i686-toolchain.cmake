@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
-# Cross build for 32-bit Windows with Debian's mingw-w64 (posix threads).
+# Cross build for 32-bit Windows with Debian's mingw-w64, the Win32 thread model
+# (no winpthreads: see docs/windows.md, Imports).
 # GMP and NTL come from ARQ_WIN32_PREFIX, the cache that
 # scripts/win32/build-deps.sh fills. Everything is linked statically, so the
 # DLL and the programs need no compiler DLL at run time.
