@@ -31,6 +31,9 @@
 #ifdef ARQ_HAVE_LIBEDIT
 #include <editline/readline.h>
 #endif
+#ifdef __GLIBCXX__
+#include <ext/stdio_filebuf.h>
+#endif
 
 #include "arq_version.h"
 #include "frontend/cases.h"
@@ -75,6 +78,8 @@ const std::string kStatement = "-e";
 
 // The first bytes of a file are checked for NUL bytes, which no script has.
 constexpr size_t kTextProbe = 4096;
+// Scripts are read in blocks of this size.
+constexpr size_t kReadBlock = 1 << 16;
 
 // The plug-in file in the directory of this executable.
 std::string PluginBesideExecutable() {
@@ -306,6 +311,19 @@ void RunStream(Session& s, std::istream& in, const std::string& name) {
     offset += line.size() + 1;
     RunStatement(s, Where{name, ":", number}, line, false);
   }
+}
+
+// Standard input as a script (piped or redirected), read a block at a time
+// as it arrives: std::cin goes through the C library a character at a time.
+// One for the process, so that a second "-" goes on where the first stopped.
+std::istream& ScriptInput() {
+#ifdef __GLIBCXX__
+  static __gnu_cxx::stdio_filebuf<char> buffer(stdin, std::ios::in, kReadBlock);
+  static std::istream in(&buffer);
+  return in;
+#else
+  return std::cin;
+#endif
 }
 
 // Why a script file cannot be run, or empty: it must be a readable file
@@ -648,7 +666,10 @@ int main(int argc, char** argv) {
         RunStatement(session, Where{kStatement, " #", ++statementNumber}, in.text, false);
         break;
       case Input::Kind::File: {
-        std::ifstream script(in.text, std::ios::binary);
+        std::vector<char> block(kReadBlock);
+        std::ifstream script;
+        script.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+        script.open(in.text, std::ios::binary);
         if (!script) {
           fprintf(stderr, "arq: cannot read %s: %s\n", in.text.c_str(), strerror(errno));
           session.failed = true;
@@ -661,7 +682,7 @@ int main(int argc, char** argv) {
         if (isatty(STDIN_FILENO))
           RunPrompt(session);
         else
-          RunStream(session, std::cin, "stdin");
+          RunStream(session, ScriptInput(), "stdin");
         break;
     }
   }
