@@ -49,6 +49,11 @@ def main():
     ap.add_argument("--prime", action="store_true",
                     help="only the prime test on 1, 2, 4 and all cores (the full run makes it after the table)")
     ap.add_argument("--no-prime", action="store_true", help="the full run without the prime test's measurement")
+    ap.add_argument("--before", metavar="DIR",
+                    help="an earlier build folder (its ArqPlugin.so and arq): its allocation counts and its arq "
+                         "front end beside this build's")
+    ap.add_argument("--no-allocs", action="store_true", help="without the allocation counts")
+    ap.add_argument("--no-cli", action="store_true", help="without the arq front end's row")
     ap.add_argument("--prime-digits", default="969,13395,25962",
                     help="the primes: the largest Mersenne prime of at most each many digits")
     ap.add_argument("--prime-composites", default=",".join(PRIME_COMPOSITES),
@@ -124,7 +129,13 @@ def main():
             b.reused = args.reuse
             b.loads = [os.getloadavg()]
             b.prime = []
+        if args.before:
+            b.meta["before"] = os.path.abspath(args.before)
         b.run_all()
+        if not args.no_allocs and (not args.runners or "arq" in args.runners):
+            b.run_allocations()
+        if not args.no_cli and (not args.runners or "arq" in args.runners):
+            b.run_cli()
         if full and not args.no_prime:
             b.run_prime()
         text = b.table_text() + b.prime_text()

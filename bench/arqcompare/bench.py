@@ -9,6 +9,8 @@ import sys
 import tempfile
 import time
 
+from .allocs import Allocs
+from .arqcli import ArqCli
 from .common import RUNNERS, PRIME, cpu_model
 from .pictures import Pictures
 from .plan import Plan
@@ -20,7 +22,7 @@ from .targets import Targets
 
 
 
-class Bench(Plan, Runners, Store, Targets, Report, Prime, Pictures):
+class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictures):
     """Every figure of a run, with what measures, judges, prints and draws them."""
 
     def __init__(self, args):

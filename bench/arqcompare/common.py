@@ -51,6 +51,12 @@ PRIME = "ArqisItPrime"
 PRIME_COMPOSITES = ["2^21701-1*2^23209-1", "2^44491-1"]
 
 FIT_LOW, FIT_HIGH = 1000, 10000
+# The ratio grid's target (every cell at most 1.0) holds at these precisions;
+# the prime test there against POWM: 1 + numTrials GMP modular powers of its
+# number, the rounds the test makes.
+GRID_DIGITS = (16, 100)
+POWM = "powm"
+POWM_ROUNDS = 11
 MERSENNE_FORMULA = re.compile(r"^2\^(\d+)-1$")
 
 
@@ -88,8 +94,9 @@ def run_limited(cmd, timeout, stdin_text=None, env=None):
 
 
 def label_of(runner):
-    base, _, first = runner.partition("/")
-    return LABEL[base] + (" first call" if first else "")
+    base, _, kind = runner.partition("/")
+    name = {"before": "the earlier build", POWM: "GMP modular powers"}.get(base) or LABEL[base]
+    return name + {"": "", "first": " first call", "allocs": " allocations", "cli": " through arq"}[kind]
 
 
 def unit_scale(unit):

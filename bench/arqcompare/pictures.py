@@ -4,12 +4,11 @@ the ratio grid and the prime test. The same figures give the same bytes."""
 import math
 import os
 
-from .common import LABEL, PLOTTED, PLOTTED_RUNNERS, PRIME, fmt_time
-
+from .common import LABEL, PLOTTED, PLOTTED_RUNNERS, POWM, POWM_ROUNDS, PRIME, fmt_time
 
 
 class Pictures:
-    """The pictures, drawn with matplotlib as SVG: time per call against digits,"""
+    """The three pictures."""
 
     def figures(self, folder):
         """Draws time.svg, ratio.svg and (with the prime test's figures)
@@ -105,10 +104,9 @@ class Pictures:
         values = np.full((len(labels), len(digits)), np.nan)
         for i, m in enumerate(labels):
             for j, d in enumerate(digits):
-                lib, _ = self.best_lib(m, d)
-                a = self.seconds("arq", m, d)
-                if a and lib:
-                    values[i, j] = a / lib
+                r = self.grid_ratio(m, d)
+                if r:
+                    values[i, j] = r
         fig, ax = plt.subplots(figsize=(2.6 + 0.95 * len(digits), 0.8 + 0.205 * len(labels)))
         norm = matplotlib.colors.LogNorm(vmin=lo, vmax=hi)
         cmap = matplotlib.colormaps["RdBu_r"].copy()
@@ -145,13 +143,24 @@ class Pictures:
         bar.set_label("plug-in time / faster of Arb and MPFR at the plug-in's bits")
         notes = "below 1 (blue): the plug-in is faster; above 1 (red): slower; — not measured"
         if any(m == PRIME for m, _ in self.sizes):
-            notes += "\n* the prime test, against GMP's mpz_probab_prime_p; its numbers have " + ", ".join(
+            notes += "\n* the prime test, against %s; its numbers have " % self.prime_ref_text() + ", ".join(
                 str(self.sizes[(PRIME, d)]) for d in digits if (PRIME, d) in self.sizes) + " digits"
         ax.set_title("The plug-in's time over the faster library's, every case at every precision"
                      + ("\n" + self.subtitle() if self.subtitle() else ""), fontsize=10, pad=28)
         fig.text(0.01, 0.005, notes, fontsize=7.5, va="bottom")
         fig.tight_layout(rect=(0, 0.035, 1, 1))
         return fig
+
+    def prime_ref_text(self):
+        """What the grid holds the prime test against: at the precisions where
+        the modular powers were measured, those; elsewhere GMP's own test."""
+        powm = [d for d in self.digits_measured() if self.seconds(POWM, PRIME, d)]
+        if not powm:
+            return "GMP's mpz_probab_prime_p"
+        rest = [d for d in self.digits_measured() if d not in powm and self.seconds("arq", PRIME, d)]
+        return "%d GMP modular powers (mpz_powm) of its number at %s digits" % (
+            POWM_ROUNDS, ", ".join(map(str, powm))) + (", GMP's mpz_probab_prime_p at %s" % ", ".join(
+                map(str, rest)) if rest else "")
 
     def draw_prime(self, plt):
         rows = [r for r in self.prime if r.get("powm") and any("seconds" in c for c in r["cores"].values())]

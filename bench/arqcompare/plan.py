@@ -6,9 +6,8 @@ import math
 from .common import BC, FIRST, fmt_time
 
 
-
 class Plan:
-    """What each runner measures at each precision: the cases it has, the"""
+    """Planning: what runs, what is skipped, and the time-outs."""
 
     def supports(self, runner, label):
         base = runner.split("/")[0]

@@ -10,9 +10,8 @@ import time
 from .common import MERSENNE_FORMULA, PRIME, align, fmt_time, run_limited
 
 
-
 class Prime:
-    """The prime test's measurement: one ArqisItPrime call on 1, 2, 4 and all"""
+    """The prime test on several cores."""
 
     def prime_numbers_text(self):
         """"2^31-1 (10 digits) at 16, ..." for the prime test's cases."""

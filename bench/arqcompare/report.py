@@ -7,9 +7,8 @@ from .common import (FIT_HIGH, FIT_LOW, LABEL, LONG_LABEL, PEERS, PRIME, RUNNERS
                     fmt_ratio, fmt_time, label_of)
 
 
-
 class Report:
-    """The table as printed: a section a precision, the first calls, the"""
+    """The printed table."""
 
     def cell(self, runner, label, digits):
         if not self.supports(runner, label):
@@ -86,6 +85,8 @@ class Report:
                                    for r in RUNNERS] +
                             ["—" if gm is None else ",".join(t for t, _ in gm) or "ok"])
             out += align(rows, last_left=True)
+        out += self.alloc_text()
+        out += self.cli_text()
         out.append("")
         out += self.summary()
         notes = self.notes()

@@ -6,12 +6,11 @@ import os
 import sys
 import time
 
-from .common import BC, FIRST, RUNNERS, fmt_time, run_limited, unit_scale
-
+from .common import BC, FIRST, GRID_DIGITS, POWM, PRIME, RUNNERS, fmt_time, run_limited, unit_scale
 
 
 class Runners:
-    """Running the measuring programs: the plug-in, MPFR and Arb (Google"""
+    """The measuring programs, run and read."""
 
     def run_all(self):
         for digits in self.args.digits:
@@ -43,6 +42,7 @@ class Runners:
                         for m in group:
                             if self.results[(runner, m, digits)].get("note", "").startswith("failed"):
                                 self.run_runner(runner, [m], digits)
+            self.run_powm(digits)
             self.save_partial(digits)
         self.loads.append(os.getloadavg())
         self.meta["end"] = time.strftime("%Y-%m-%d %H:%M")
@@ -62,6 +62,27 @@ class Runners:
             getattr(self, "run_" + runner)(labels, digits)
 
     BINARY = {"arq": ("arq_bench", []), "arb": ("arb_bench", []), "mpfr5": ("mpfr_bench", ["--plugin-bits"])}
+
+    def run_powm(self, digits):
+        """The prime test's reference in the ratio grid: GMP's mpz_powm of its
+        number (timed in a batch, mpfr_bench --powm), times the rounds the
+        test makes (the base-2 round and numTrials random ones)."""
+        if digits not in GRID_DIGITS or (PRIME, digits) not in self.cases or not self.available["mpfr"]:
+            return
+        if self.args.runners and "mpfr" not in self.args.runners:
+            return
+        number, trials = self.cases[(PRIME, digits)]
+        rounds = 1 + int(trials)
+        formula = "2^%d-1" % int(number).bit_length()  # 2^p - 1 has p bits
+        cmd = [os.path.join(self.bin, "mpfr_bench"), "--powm", "--number=" + formula,
+               "--min-time=%g" % self.args.min_time]
+        out, timed_out, status = run_limited(cmd, self.args.timeout)
+        f = out.split()
+        if timed_out or status != 0 or len(f) != 2:
+            self.results[(POWM, PRIME, digits)] = {"note": "timed out" if timed_out else "failed"}
+            return
+        self.results[(POWM, PRIME, digits)] = {"seconds": rounds * float(f[0]), "calls": int(f[1]),
+                                               "powm": float(f[0]), "rounds": rounds, "number": formula}
 
     def run_first(self, runner, label, digits):
         """One process: the first call of the case at this precision."""

@@ -7,12 +7,12 @@ import os
 import sys
 import time
 
+from .allocs import ALLOCS, BEFORE_ALLOCS
 from .common import PEERS, RUNNERS, clip, num
 
 
-
 class Store:
-    """The figures on disk: loading earlier runs, the partial file after each"""
+    """Loading and writing the figures."""
 
     def load(self, path):
         """The figures of an earlier run (compare.json, partial.json,
@@ -54,6 +54,8 @@ class Store:
                 head += ["%s_s@%d" % (p, d), "arq/%s@%d" % (p, d)]
             head += ["arb_first_s@%d" % d, "mpfr5_first_s@%d" % d, "misses@%d" % d]
         head += ["k_%s" % r for r in RUNNERS] + ["growth_misses"]
+        counted = self.alloc_digits()
+        head += sum([["allocs_plugin@%d" % d, "allocs_host@%d" % d, "allocs_plugin_before@%d" % d] for d in counted], [])
         with open(path, "w", newline="") as f:
             w = csv.writer(f)
             w.writerow(head)
@@ -69,6 +71,9 @@ class Store:
                 gm = self.growth_misses(m)
                 row += [num(self.growth(r, m)) for r in RUNNERS]
                 row.append("" if gm is None else "; ".join(text for _, text in gm) or "ok")
+                for d in counted:
+                    row += [num(self.allocs(ALLOCS, m, d).get("plugin")), num(self.allocs(ALLOCS, m, d).get("host")),
+                            num(self.allocs(BEFORE_ALLOCS, m, d).get("plugin"))]
                 w.writerow(row)
 
     def write_json(self, path, compact=False):

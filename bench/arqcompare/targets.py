@@ -3,12 +3,11 @@
 misses of each case and the summary of every target."""
 import math
 
-from .common import FIT_HIGH, FIT_LOW, LABEL, LIBS, TEXT_METHODS, TOP, fmt_time
-
+from .common import FIT_HIGH, FIT_LOW, GRID_DIGITS, LABEL, LIBS, POWM, POWM_ROUNDS, PRIME, TEXT_METHODS, TOP, fmt_time
 
 
 class Targets:
-    """The speed targets: ratios, the faster library, growth exponents, the"""
+    """The targets and the misses of each case."""
 
     def seconds(self, runner, label, digits):
         return self.results.get((runner, label, digits), {}).get("seconds")
@@ -37,6 +36,19 @@ class Targets:
         """(seconds, runner) of the faster library at the plug-in's bits."""
         found = [(self.seconds(r, label, digits), r) for r in LIBS if self.seconds(r, label, digits)]
         return min(found) if found else (None, None)
+
+    def grid_ref(self, label, digits):
+        """(seconds, runner) the ratio grid holds a case against: the faster
+        library, but for the prime test as many GMP modular powers of its
+        number as the test makes rounds, where those were measured."""
+        if label == PRIME and self.seconds(POWM, label, digits):
+            return self.seconds(POWM, label, digits), POWM
+        return self.best_lib(label, digits)
+
+    def grid_ratio(self, label, digits):
+        ref, _ = self.grid_ref(label, digits)
+        a = self.seconds("arq", label, digits)
+        return a / ref if a and ref else None
 
     def misses(self, label, digits):
         """Targets missed by a case at a precision: [(target, text)]; None
@@ -140,4 +152,13 @@ class Targets:
                 met = evaluated - len([x for x in missed if "not fitted" not in x])
                 out.append("%s — met in %d of %d" % (title, met, evaluated))
                 out += ["    " + x for x in missed]
+        grid = [(m, d, self.grid_ratio(m, d)) for d in self.args.digits if d in GRID_DIGITS for m in self.labels
+                if (m, d) in self.cases]
+        if grid:
+            over = [(m, d, r) for m, d, r in grid if r is not None and r > 1.0]
+            out.append("ratio grid at %s digits: every cell at most 1.0 (%s against %d GMP modular powers) — met in "
+                       "%d of %d cells" % (" and ".join(str(d) for d in GRID_DIGITS if d in self.args.digits), PRIME,
+                                           POWM_ROUNDS, sum(1 for _, _, r in grid if r is not None and r <= 1.0),
+                                           sum(1 for _, _, r in grid if r is not None)))
+            out += ["    %s at %d: %.2f" % x for x in over]
         return out
