@@ -160,5 +160,5 @@ class Targets:
                        "%d of %d cells" % (" and ".join(str(d) for d in GRID_DIGITS if d in self.args.digits), PRIME,
                                            POWM_ROUNDS, sum(1 for _, _, r in grid if r is not None and r <= 1.0),
                                            sum(1 for _, _, r in grid if r is not None)))
-            out += ["    %s at %d: %.2f" % x for x in over]
+            out += ["    %s at %d: %.3f" % x for x in over]
         return out
