@@ -31,6 +31,9 @@
 #ifdef ARQ_HAVE_LIBEDIT
 #include <editline/readline.h>
 #endif
+#ifdef __GLIBCXX__
+#include <ext/stdio_filebuf.h>
+#endif
 
 #include "arq_version.h"
 #include "frontend/cases.h"
@@ -69,8 +72,14 @@ const char kPluginFile[] = "ArqPlugin.dll";
 const char kPluginFile[] = "ArqPlugin.so";
 #endif
 
+// The names of standard input and of -e statements in messages.
+const std::string kStdin = "stdin";
+const std::string kStatement = "-e";
+
 // The first bytes of a file are checked for NUL bytes, which no script has.
 constexpr size_t kTextProbe = 4096;
+// Scripts are read in blocks of this size.
+constexpr size_t kReadBlock = 1 << 16;
 
 // The plug-in file in the directory of this executable.
 std::string PluginBesideExecutable() {
@@ -257,7 +266,16 @@ struct Session {
   bool errorShown = false; // an Err# answer or a message box, under --strict
 };
 
-void RunStatement(Session& s, const std::string& where, const std::string& line, bool prompt) {
+// Where a statement comes from, named only when a message needs it: the
+// input's name, a separator and the line or statement number.
+struct Where {
+  const std::string& name;
+  const char* separator;
+  int number;
+  std::string text() const { return name + separator + std::to_string(number); }
+};
+
+void RunStatement(Session& s, const Where& where, const std::string& line, bool prompt) {
   if (arqscript::IsBlankOrComment(line)) return;
   if (s.echo) PrintLine("> " + line);
   std::string error;
@@ -267,11 +285,11 @@ void RunStatement(Session& s, const std::string& where, const std::string& line,
   CallEnds(prompt);
   if (outcome == arqscript::LineOutcome::Failed) {
     fflush(stdout);
-    fprintf(stderr, "arq: %s: %s\n", where.c_str(), error.c_str());
+    fprintf(stderr, "arq: %s: %s\n", where.text().c_str(), error.c_str());
     s.failed = true;
   } else if (s.strict && (report.errorText || report.messageBoxes > 0)) {
     fflush(stdout);
-    fprintf(stderr, "arq: %s: %s\n", where.c_str(),
+    fprintf(stderr, "arq: %s: %s\n", where.text().c_str(),
             report.errorText ? "the answer is an error text" : "the plug-in showed a message box");
     s.errorShown = true;
   }
@@ -291,8 +309,21 @@ void RunStream(Session& s, std::istream& in, const std::string& name) {
       return;
     }
     offset += line.size() + 1;
-    RunStatement(s, name + ":" + std::to_string(number), line, false);
+    RunStatement(s, Where{name, ":", number}, line, false);
   }
+}
+
+// Standard input as a script (piped or redirected), read a block at a time
+// as it arrives: std::cin goes through the C library a character at a time.
+// One for the process, so that a second "-" goes on where the first stopped.
+std::istream& ScriptInput() {
+#ifdef __GLIBCXX__
+  static __gnu_cxx::stdio_filebuf<char> buffer(stdin, std::ios::in, kReadBlock);
+  static std::istream in(&buffer);
+  return in;
+#else
+  return std::cin;
+#endif
 }
 
 // Why a script file cannot be run, or empty: it must be a readable file
@@ -523,7 +554,7 @@ void RunPrompt(Session& s) {
     } else if (SameIgnoringCase(word.substr(0, 5), "help ")) {
       PrintLine(HelpFor(*s.host, Trim(word.substr(5))));
     } else {
-      RunStatement(s, "stdin:" + std::to_string(number), line, true);
+      RunStatement(s, Where{kStdin, ":", number}, line, true);
     }
   }
   PrintLine("");
@@ -632,10 +663,13 @@ int main(int argc, char** argv) {
   for (const Input& in : inputs) {
     switch (in.kind) {
       case Input::Kind::Statement:
-        RunStatement(session, "-e #" + std::to_string(++statementNumber), in.text, false);
+        RunStatement(session, Where{kStatement, " #", ++statementNumber}, in.text, false);
         break;
       case Input::Kind::File: {
-        std::ifstream script(in.text, std::ios::binary);
+        std::vector<char> block(kReadBlock);
+        std::ifstream script;
+        script.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+        script.open(in.text, std::ios::binary);
         if (!script) {
           fprintf(stderr, "arq: cannot read %s: %s\n", in.text.c_str(), strerror(errno));
           session.failed = true;
@@ -648,7 +682,7 @@ int main(int argc, char** argv) {
         if (isatty(STDIN_FILENO))
           RunPrompt(session);
         else
-          RunStream(session, std::cin, "stdin");
+          RunStream(session, ScriptInput(), "stdin");
         break;
     }
   }
