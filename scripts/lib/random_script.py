@@ -194,6 +194,7 @@ class Gen:
         self.depth_budget = 3
         self.lines = []
         self.used = set()
+        self.last_next = False
 
     # --- helpers ---------------------------------------------------------
     def chance(self, p):
@@ -322,6 +323,9 @@ class Gen:
 
     def operand(self, method, depth):
         x = self.r.random()
+        if self.last_next:  # a value of the old precision, with all its bits, into the new one
+            self.last_next = False
+            return '"last"'
         if x < 0.28:
             return '"last"'
         if x < 0.36 and depth < self.depth_budget:
@@ -440,7 +444,14 @@ class Gen:
             return [self.chain()]
         if x < 0.16:
             return [self.call("Arqpi")]
-        return [self.value_call(0)]
+        out = [self.value_call(0)]
+        if self.chance(0.08) and 2 * self.prec + 8 <= 30000:
+            # Every bit of "last": at twice the digits its text tells any two
+            # values of the working precision apart, where a text at the
+            # working precision hides the last bits.
+            out += ["ArqsetPrecision(%d)" % (2 * self.prec + 8), 'Arqparse("last")',
+                    "ArqsetPrecision(%d)" % self.prec]
+        return out
 
     # --- precision blocks ------------------------------------------------
     def precision(self):
@@ -473,6 +484,7 @@ class Gen:
     def generate(self, count):
         while len(self.lines) < count:
             self.lines.append(self.set_precision())
+            self.last_next = self.chance(0.4)
             if self.prec <= 100:
                 length, self.depth_budget = self.r.randrange(8, 50), 3
             elif self.prec <= 1000:
