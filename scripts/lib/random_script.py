@@ -444,6 +444,11 @@ class Gen:
             return [self.chain()]
         if x < 0.16:
             return [self.call("Arqpi")]
+        if x < 0.19:
+            # One method again and again, as in a program's loop: what a call
+            # keeps for the next one meets arguments wide and narrow.
+            m = self.pick(STRING_METHODS + COMPARE)
+            return [self.call(m) for _ in range(self.r.randrange(3, 11))]
         out = [self.value_call(0)]
         if self.chance(0.08) and 2 * self.prec + 8 <= 30000:
             # Every bit of "last": at twice the digits its text tells any two
