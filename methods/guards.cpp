@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "settings/state.h"
-
 #include <NTL/ZZ.h>
+
+#include "settings/release_registry.h"
+#include "settings/state.h"
 
 namespace arq {
 
@@ -14,31 +15,35 @@ bool ToSmallInteger(const NTL::RR& y, int32_t& n) {
     n = 0;
     return true;
   }
-  // The mantissa is kept odd, so a negative exponent means a fraction.
+  // The mantissa is kept odd, so a negative exponent means a fraction; and
+  // |y| = |m| 2^e is at most 2147483647 exactly when it has at most 31 bits.
   const long e = y.exponent();
-  if (e > 32 || e < 0) return false;
-  const bool negative = NTL::sign(y) < 0;
-  NTL::ZZ magnitude = NTL::abs(y.mantissa());
-  magnitude <<= e;
-  unsigned char b[4];
-  NTL::BytesFromZZ(b, magnitude, 4);
-  // Assembled in unsigned arithmetic: a value of 2^31 or more wraps and then
-  // fails the comparison below.
-  uint32_t bits = b[0] + 256u * b[1] + 65536u * b[2] + 16777216u * b[3];
-  int32_t value = static_cast<int32_t>(bits);
-  NTL::RR back;
-  NTL::conv(back, static_cast<double>(value));
-  if (negative) {
-    NTL::negate(back, back);
-    value = static_cast<int32_t>(0u - bits);
-  }
-  if (!(back == y)) return false;
-  n = value;
+  if (e < 0 || NTL::NumBits(y.mantissa()) + e > 31) return false;
+  long m = 0;
+  NTL::conv(m, y.mantissa());
+  n = static_cast<int32_t>(m * (1L << e));
   return true;
 }
 
 static_assert(sizeof(PluginState::LimitPrecision) / sizeof(long) == kSizeLimitCount,
               "one kept value per size limit");
+
+namespace {
+
+// The limits belong to one precision: a switch frees them, and the next
+// call converts them again.
+void ReleaseLimits() {
+  for (int i = 0; i < kSizeLimitCount; ++i) {
+    FreeKept(PluginState::LimitValue[i]);
+    PluginState::LimitPrecision[i] = 0;
+  }
+}
+const bool kLimitsRegistered = RegisterRelease(ReleaseLimits, ReleaseAt::PrecisionSwitch);
+
+// The sign test of AbsAbove, rounded to one bit (as NTL's compare does).
+NTL::RR gSignOfSum;
+
+}  // namespace
 
 const NTL::RR& LimitAt(SizeLimit which) {
   static const char* const kTexts[kSizeLimitCount] = {"1e300", "1e10000000", "1e30000"};
@@ -57,7 +62,10 @@ void ExactAbs(NTL::RR& r, const NTL::RR& x) {
 }
 
 bool AbsAbove(const NTL::RR& x, const NTL::RR& bound) {
-  return NTL::sign(x) < 0 ? NTL::compare(x, -bound) < 0 : NTL::compare(x, bound) > 0;
+  if (NTL::sign(x) >= 0) return NTL::compare(x, bound) > 0;
+  // x < -bound: the sign of x + bound, formed without a negated copy.
+  NTL::AddPrec(gSignOfSum, x, bound, 1);
+  return NTL::sign(gSignOfSum) < 0;
 }
 
 bool AbsAtLeast(const NTL::RR& x, double bound) {

@@ -11,16 +11,13 @@
 
 #include <NTL/RR.h>
 
+#include "numtext/rr_kept.h"
+
 namespace arq {
 
 // Bound on the estimated binary magnitude of a result; below 2^28 = 268435456.
+// BinaryMagnitude comes from numtext/rr_kept.h.
 constexpr long MagnitudeLimit = 266000000;
-
-// The m with 2^(m-1) <= |x| < 2^m; 0 for zero.
-inline long BinaryMagnitude(const NTL::RR& x) {
-  if (NTL::IsZero(x)) return 0;
-  return NTL::NumBits(x.mantissa()) + x.exponent();
-}
 
 // Largest binary magnitude of an operand of the integer methods: four fifths
 // of the working precision in bits, truncated.

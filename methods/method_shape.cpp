@@ -4,12 +4,37 @@
 #include "host/host_link.h"
 #include "numtext/errors.h"
 #include "numtext/intake.h"
+#include "numtext/rr_kept.h"
 #include "numtext/writers.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
+
+// The arguments, the result and the integer result of the method running
+// now, kept from call to call so that a warm call takes nothing from the
+// heap. Only the shape below touches them, on the calling thread, one call
+// at a time; a "last" argument is LastValue itself, not a copy.
+RR gArgument[2];
+RR gResult;
+ZZ gInteger;
+
+void ReleaseShape() {
+  FreeKept(gArgument[0]);
+  FreeKept(gArgument[1]);
+  FreeKept(gResult);
+  gInteger.kill();
+}
+const bool kReleaseRegistered = RegisterRelease(ReleaseShape, ReleaseAt::PrecisionSwitch);
+
+void TrimShape() {
+  TrimKept(gArgument[0]);
+  TrimKept(gArgument[1]);
+  TrimKept(gResult);
+  TrimKept(gInteger);
+}
 
 enum class Keep { kStore, kShowOnly };
 
@@ -20,6 +45,7 @@ HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
     if (keep == Keep::kStore) PluginState::LastValue = r;
     WriteDecimal(PluginState::TextBuffer, r);
   }
+  TrimShape();
   return DeliverText();
 }
 
@@ -32,72 +58,88 @@ HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
   } else {
     NTL::conv(PluginState::LastValue, z);
   }
+  TrimShape();
   return DeliverText();
 }
 
 bool Refused() {
   ShowErrorBox(ErrBadEntry);
+  TrimShape();
   return false;
+}
+
+// The result as a body first sees it: zero, as a fresh local would be, in
+// the kept capacity.
+RR& ZeroResult() {
+  NTL::clear(gResult);
+  return gResult;
+}
+ZZ& ZeroInteger() {
+  NTL::clear(gInteger);
+  return gInteger;
+}
+
+// Reads both arguments, the second only when the first is a number.
+bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second) {
+  x = ReadArgumentValue(gArgument[0], first);
+  y = x != nullptr ? ReadArgumentValue(gArgument[1], second) : nullptr;
+  return y != nullptr;
 }
 
 }  // namespace
 
-HostString ValueMethod(Body0 body) {
-  RR r;
-  return Finish(body(r), r);
-}
+HostString ValueMethod(Body0 body) { return Finish(body(ZeroResult()), gResult); }
 
 HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body) {
-  ZZ n;
-  RR r;
-  ErrorOrNull error = ReadIntegerArgument(n, integerText) ? body(r, n, count) : ErrBadEntry;
-  return Finish(error, r);
+  ErrorOrNull error =
+      ReadIntegerArgument(ZeroInteger(), integerText) ? body(ZeroResult(), gInteger, count) : ErrBadEntry;
+  return Finish(error, gResult);
 }
 
 HostString ShownValueMethod(HostString xs, Body1 body) {
-  RR x, r;
-  ErrorOrNull error = ReadArgument(x, xs) ? body(r, x) : ErrBadEntry;
-  return Finish(error, r, Keep::kShowOnly);
+  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
+  return Finish(error, gResult, Keep::kShowOnly);
 }
 
 HostString ValueMethod(HostString xs, Body1 body) {
-  RR x, r;
-  ErrorOrNull error = ReadArgument(x, xs) ? body(r, x) : ErrBadEntry;
-  return Finish(error, r);
+  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
+  return Finish(error, gResult);
 }
 
 HostString ValueMethod(HostString first, HostString second, Body2 body) {
-  RR x, y, r;
-  ErrorOrNull error =
-      ReadArgument(x, first) && ReadArgument(y, second) ? body(r, x, y) : ErrBadEntry;
-  return Finish(error, r);
+  const RR *x, *y;
+  ErrorOrNull error = ReadBoth(x, y, first, second) ? body(ZeroResult(), *x, *y) : ErrBadEntry;
+  return Finish(error, gResult);
 }
 
 HostString IntegerMethod(HostString xs, IntegerBody1 body) {
-  RR x;
-  ZZ z;
-  ErrorOrNull error = ReadArgument(x, xs) ? body(z, x) : ErrBadEntry;
-  return FinishInteger(error, z);
+  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  ErrorOrNull error = x != nullptr ? body(ZeroInteger(), *x) : ErrBadEntry;
+  return FinishInteger(error, gInteger);
 }
 
 HostString IntegerMethod(HostString first, HostString second, IntegerBody2 body) {
-  RR x, y;
-  ZZ z;
-  ErrorOrNull error =
-      ReadArgument(x, first) && ReadArgument(y, second) ? body(z, x, y) : ErrBadEntry;
-  return FinishInteger(error, z);
+  const RR *x, *y;
+  ErrorOrNull error = ReadBoth(x, y, first, second) ? body(ZeroInteger(), *x, *y) : ErrBadEntry;
+  return FinishInteger(error, gInteger);
 }
 
 bool DecisionMethod(HostString xs, Decision1 decide) {
-  RR x;
-  if (!ReadArgument(x, xs)) return Refused();
-  return decide(x);
+  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  if (x == nullptr) return Refused();
+  const bool answer = decide(*x);
+  TrimShape();
+  return answer;
 }
 
 bool DecisionMethod(HostString first, HostString second, Decision2 decide) {
-  RR x, y;
-  if (!ReadArgument(x, first) || !ReadArgument(y, second)) return Refused();
-  return decide(x, y);
+  const RR *x, *y;
+  if (!ReadBoth(x, y, first, second)) return Refused();
+  const bool answer = decide(*x, *y);
+  TrimShape();
+  return answer;
 }
 
 }  // namespace arq

@@ -3,6 +3,9 @@
 // checks in order, compute, store LastValue, render, deliver. A method supplies
 // only its body; the body answers null on success or the ErrorText of its
 // first failing check, and writes nothing the caller keeps on failure.
+// The body's arguments and result are the shape's kept scratch (a "last"
+// argument is LastValue itself): the result starts at zero, and neither may
+// be kept past the call.
 #ifndef ARQ_METHODS_METHOD_SHAPE_H
 #define ARQ_METHODS_METHOD_SHAPE_H
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// The settings, pi and random methods: they read or change PluginState and
-// the generator and cannot fail.
+// The settings, pi, parsing and random methods: they read or change
+// PluginState and the generator and cannot fail (a parse answers its text's
+// value or Err#00013).
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
@@ -16,6 +17,14 @@ int32_t ArqgetPrecision() { return PluginState::UserPrecision; }
 bool ArqisItRadianMode() { return PluginState::AngleInRadians; }
 void Arqreseed(int32_t seed) { SeedRandom(seed); }
 double Arqrnd() { return NextRandom(); }
+
+// Shows how a text reads, without making it the last value.
+HostString Arqparse(HostString xRStr) {
+  return ShownValueMethod(xRStr, [](RR& r, const RR& x) -> ErrorOrNull {
+    r = x;
+    return nullptr;
+  });
+}
 
 HostString Arqpi() {
   return ValueMethod([](RR& r) -> ErrorOrNull {

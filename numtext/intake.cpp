@@ -4,15 +4,15 @@
 #include <string.h>
 
 #include <algorithm>
-#include <string>
 
 #include <gmp.h>
 
 #include "host/host_link.h"
-#include "methods/guards.h"
-#include "methods/method_shape.h"
+#include "numtext/digits.h"
+#include "numtext/rr_kept.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -22,23 +22,44 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// Reads the number in the TextBuffer into target; false when it is not one.
-bool ReadBufferedNumber(NTL::RR& target) {
-  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) {
-    target = PluginState::LastValue;
-    return true;
-  }
-  const char* number = nullptr;
-  if (!IsNumberText(PluginState::TextBuffer, &number)) {
-    PluginState::TextBuffer[0] = '\0';
-    return false;
-  }
-  ReadNumberText(target, number);
-  return true;
+// The conversion's temporaries, kept from call to call on the calling
+// thread: the digits of one argument in one run, the whole number they make
+// and the power of ten below it, both as integers and as exact values, the
+// quotient and the scale of an exponent part.
+char gDigitText[kTextBufferSize];
+mpz_t gTenPower;
+NTL::ZZ gWhole, gDenominator;
+NTL::RR gExactWhole, gExactDenominator, gQuotient, gScale, gTen;
+
+void InitIntake() {
+  mpz_init(gTenPower);
+  NTL::conv(gTen, 10L);
+}
+const bool kInitialized = (InitIntake(), true);
+
+void ReleaseIntake() {
+  FreeKept(gTenPower);
+  gWhole.kill();
+  gDenominator.kill();
+  FreeKept(gExactWhole);
+  FreeKept(gExactDenominator);
+  FreeKept(gQuotient);
+  FreeKept(gScale);
+}
+const bool kReleaseRegistered = RegisterRelease(ReleaseIntake, ReleaseAt::PrecisionSwitch);
+
+void TrimIntake() {
+  TrimKept(gTenPower);
+  TrimKept(gWhole);
+  TrimKept(gDenominator);
+  TrimKept(gExactWhole);
+  TrimKept(gExactDenominator);
+  TrimKept(gQuotient);
+  TrimKept(gScale);
 }
 
 // The digits of the run [begin, end) and of [begin2, end2) read together as
-// one whole number, by GMP's subquadratic conversion.
+// one whole number (by GMP's subquadratic conversion when they are many).
 void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* begin2,
                   const char* end2) {
   // Leading zeros add nothing and cost GMP time.
@@ -52,15 +73,10 @@ void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* be
     NTL::clear(z);
     return;
   }
-  std::string digits;
-  digits.reserve(n1 + n2);
-  digits.append(begin, n1);
-  digits.append(begin2, n2);
-  mpz_t m;
-  mpz_init(m);
-  mpz_set_str(m, digits.c_str(), 10);
-  SetFromMpz(z, m);
-  mpz_clear(m);
+  // Both runs lie in one text of fewer than kTextBufferSize characters.
+  memcpy(gDigitText, begin, n1);
+  memcpy(gDigitText + n1, begin2, n2);
+  ReadDigits(z, gDigitText, n1 + n2);
 }
 
 // The floor of "last" is held to the bound of a text argument: at most
@@ -144,35 +160,30 @@ void ReadNumberText(NTL::RR& target, const char* text) {
   // rounded once to the working precision p for a plain text; for a text
   // with an exponent part, the quotient and its product with NTL's power of
   // ten are rounded to p + 10 bits, and that product to p bits.
-  NTL::RR v;
+  NTL::RR& v = gQuotient;
   {
     NTL::RRPush keep;
     const long p0 = NTL::RR::precision();
     if (digits) {
-      NTL::ZZ a, b;
-      ReadDigitRun(a, integerBegin, integerEnd, fractionBegin, fractionEnd);
-      mpz_t ten;
-      mpz_init(ten);
-      mpz_ui_pow_ui(ten, 10, static_cast<unsigned long>(fractionEnd - fractionBegin));
-      SetFromMpz(b, ten);
-      mpz_clear(ten);
-      NTL::RR t1, t2;
-      NTL::ConvPrec(t1, a, std::max(NTL::NumBits(a), 1L));  // exact
-      NTL::ConvPrec(t2, b, NTL::NumBits(b));                 // exact
+      ReadDigitRun(gWhole, integerBegin, integerEnd, fractionBegin, fractionEnd);
+      mpz_ui_pow_ui(gTenPower, 10, static_cast<unsigned long>(fractionEnd - fractionBegin));
+      SetFromMpz(gDenominator, gTenPower);
+      NTL::ConvPrec(gExactWhole, gWhole, std::max(NTL::NumBits(gWhole), 1L));      // exact
+      NTL::ConvPrec(gExactDenominator, gDenominator, NTL::NumBits(gDenominator));  // exact
       if (exponentPart) NTL::RR::SetPrecision(p0 + 10);
-      NTL::div(v, t1, t2);
+      DivideKept(v, gExactWhole, gExactDenominator);
     } else {
       NTL::set(v);
     }
     if (negative) NTL::negate(v, v);
     if (exponentPart) {
       NTL::RR::SetPrecision(p0 + 10);
-      NTL::RR scale;
-      NTL::power(scale, NTL::to_RR(10), exponent);
-      NTL::mul(v, v, scale);
+      PowerKept(gScale, gTen, exponent);
+      NTL::mul(v, v, gScale);
     }
   }
   NTL::conv(target, v);
+  TrimIntake();
 }
 
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
@@ -190,16 +201,23 @@ bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
   return true;
 }
 
-bool ReadArgument(NTL::RR& target, HostString s) {
-  if (!CopyArgument(s)) return false;
-  return ReadBufferedNumber(target);
+const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s) {
+  if (!CopyArgument(s)) return nullptr;
+  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return &PluginState::LastValue;
+  const char* number = nullptr;
+  if (!IsNumberText(PluginState::TextBuffer, &number)) {
+    PluginState::TextBuffer[0] = '\0';
+    return nullptr;
+  }
+  ReadNumberText(scratch, number);
+  return &scratch;
 }
 
-HostString Arqparse(HostString xRStr) {
-  return ShownValueMethod(xRStr, [](NTL::RR& r, const NTL::RR& x) -> ErrorOrNull {
-    r = x;
-    return nullptr;
-  });
+bool ReadArgument(NTL::RR& target, HostString s) {
+  const NTL::RR* value = ReadArgumentValue(target, s);
+  if (value == nullptr) return false;
+  if (value != &target) target = *value;
+  return true;
 }
 
 }  // namespace arq

@@ -25,13 +25,17 @@ void ReadNumberText(NTL::RR& target, const char* text);
 // on failure the target is unchanged and the TextBuffer is empty.
 bool ReadArgument(NTL::RR& target, HostString s);
 
+// The same without the copy: the argument's value, which is
+// PluginState::LastValue itself for "last" and otherwise the scratch,
+// converted into it; null when the text is not a number. The answer is
+// read-only and valid until LastValue or the scratch is next written.
+const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s);
+
 // Reads an integer argument (the prime test's). "last" is the floor of
 // LastValue, refused when it has more digits than a text argument can carry;
 // otherwise blanks, an optional minus sign and at least one digit, whatever
 // follows the digits ignored.
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s);
-
-HostString Arqparse(HostString xRStr);
 
 }  // namespace arq
 

@@ -4,14 +4,15 @@
 #include <math.h>
 #include <string.h>
 
-#include <vector>
-
 #include <arb.h>
 #include <gmp.h>
 
 #include "host/host_link.h"
+#include "numtext/digits.h"
+#include "numtext/rr_kept.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
 
 using NTL::RR;
 using NTL::ZZ;
@@ -23,10 +24,31 @@ static_assert(LongestDecimalText < kTextBufferSize,
 
 namespace {
 
+// The writers' temporaries, kept from call to call on the calling thread:
+// the scaled value (and its upper bound on the enclosure path), the power of
+// five, and the digit areas. A scaled value has at most D + 4 digits.
+constexpr size_t kDigitArea = MaxDigits + 8;
+mpz_t gScaled, gScaledHigh, gFive;
+char gDigits[kDigitArea], gOtherDigits[kDigitArea];
+char gIntegerText[kTextBufferSize + 2];
+
+void InitWriters() {
+  mpz_init(gScaled);
+  mpz_init(gScaledHigh);
+  mpz_init(gFive);
+}
+const bool kInitialized = (InitWriters(), true);
+
+void ReleaseWriters() {
+  FreeKept(gScaled);
+  FreeKept(gScaledHigh);
+  FreeKept(gFive);
+}
+const bool kReleaseRegistered = RegisterRelease(ReleaseWriters, ReleaseAt::PrecisionSwitch);
+
 // B := floor(M * 2^E / 10^q) exactly, for M > 0.
 void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
-  mpz_t five;
-  mpz_init(five);
+  mpz_t& five = gFive;
   if (q >= 0) {
     // M * 2^E / (5^q * 2^q): shift by E - q, then divide by 5^q
     // (floor(floor(x / 2^j) / 5^q) = floor(x / (2^j * 5^q))).
@@ -48,7 +70,6 @@ void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
       mpz_fdiv_q_2exp(B, B, static_cast<mp_bitcnt_t>(-(E + s)));
     }
   }
-  mpz_clear(five);
 }
 
 // Lower and upper bounds of floor(M * 2^E / 10^q), from a ball computed at
@@ -88,15 +109,14 @@ void ScaledFloorBounds(mpz_t lo, mpz_t hi, const mpz_t M, long E, long q, slong 
 // rounded at the first dropped digit (halves away from zero), with the
 // decimal exponent of their first digit, given that of B's first digit.
 // Answers false when B has fewer than D + 1 digits.
-bool RoundDigits(std::vector<char>& digits, long& leadExponent, const mpz_t B, long D,
+// `digits` has kDigitArea characters; B has at most D + 4 digits.
+bool RoundDigits(char* digits, long& leadExponent, const mpz_t B, long D,
                  long bLeadExponentBase) {
-  digits.resize(mpz_sizeinbase(B, 10) + 2);
-  mpz_get_str(digits.data(), 10, B);
-  const long len = static_cast<long>(strlen(digits.data()));
+  if (mpz_sizeinbase(B, 10) + 2 > kDigitArea) return false;
+  const long len = static_cast<long>(WriteDigits(digits, B));
   if (len < D + 1) return false;
   leadExponent = bLeadExponentBase + len - 1;
   const bool up = digits[static_cast<size_t>(D)] >= '5';
-  digits.resize(static_cast<size_t>(D));
   if (up) {
     long i = D - 1;
     while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
@@ -112,7 +132,7 @@ bool RoundDigits(std::vector<char>& digits, long& leadExponent, const mpz_t B, l
 
 // The correctly rounded D significant digits of |a| = M * 2^E, halves away
 // from zero, and the decimal exponent of the first one.
-void RoundedDecimal(std::vector<char>& digits, long& leadExponent, const mpz_t M, long E, long D) {
+void RoundedDecimal(char* digits, long& leadExponent, const mpz_t M, long E, long D) {
   // Take one guard digit or more: q is chosen so that 10^D <= |a| / 10^q <
   // 10^(D + 3). The first dropped digit alone then decides the rounding.
   // log10 |a| >= (bits + E - 1) * log10(2); the small margin absorbs the
@@ -121,8 +141,7 @@ void RoundedDecimal(std::vector<char>& digits, long& leadExponent, const mpz_t M
   const double lead = floor(static_cast<double>(bits + E - 1) * 0.30102999566398119521 - 1e-6);
   const long q = static_cast<long>(lead) - D;
 
-  mpz_t B;
-  mpz_init(B);
+  mpz_t& B = gScaled;
   // An exact tie, or a value on a power of ten, needs |q| below about
   // bits / log2(5) or 1.44 D + 2; there, and a good way beyond it, the exact
   // quotient is cheap. Far outside (magnitudes towards 2^(+-2^28)) it would
@@ -132,24 +151,24 @@ void RoundedDecimal(std::vector<char>& digits, long& leadExponent, const mpz_t M
   const double qBits = 2.33 * static_cast<double>(q >= 0 ? q : -q);
   bool done = false;
   if (qBits > 2.0 * (static_cast<double>(bits) + 3.33 * static_cast<double>(D)) + 256.0) {
-    mpz_t hi;
-    mpz_init(hi);
-    std::vector<char> other;
+    mpz_t& hi = gScaledHigh;
     long otherExponent = 0;
     const slong start = static_cast<slong>(3.33 * static_cast<double>(D)) + 64;
     for (slong prec = start; prec <= 64 * start && !done; prec *= 2) {
       ScaledFloorBounds(B, hi, M, E, q, prec);
       done = RoundDigits(digits, leadExponent, B, D, q) &&
-             RoundDigits(other, otherExponent, hi, D, q) && other == digits &&
+             RoundDigits(gOtherDigits, otherExponent, hi, D, q) &&
+             memcmp(gOtherDigits, digits, static_cast<size_t>(D)) == 0 &&
              otherExponent == leadExponent;
     }
-    mpz_clear(hi);
   }
   if (!done) {
     ExactScaledFloor(B, M, E, q);
     RoundDigits(digits, leadExponent, B, D, q);
   }
-  mpz_clear(B);
+  TrimKept(gScaled);
+  TrimKept(gScaledHigh);
+  TrimKept(gFive);
 }
 
 }  // namespace
@@ -164,7 +183,7 @@ void WriteDecimal(char* out, const RR& a) {
   const long D = RR::OutputPrecision();
   mpz_t M;
   ViewAsMpz(M, a.mantissa(), true);
-  std::vector<char> digits;
+  char* const digits = gDigits;
   long leadExponent = 0;
   RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
 
@@ -172,7 +191,7 @@ void WriteDecimal(char* out, const RR& a) {
   long len = D;
   while (digits[static_cast<size_t>(len - 1)] == '0') --len;
   long k = leadExponent - len + 1;
-  const char* d = digits.data();
+  const char* d = digits;
 
   char* o = out;
   if (NTL::sign(a) < 0) *o++ = '-';
@@ -221,12 +240,20 @@ void WriteDecimal(char* out, const RR& a) {
 bool WriteInteger(char* out, size_t capacity, const ZZ& z) {
   mpz_t view;
   ViewAsMpz(view, z);
-  // Room for GMP's digit count, which may be one too many, a sign and the NUL.
-  std::vector<char> text(mpz_sizeinbase(view, 10) + 2);
-  mpz_get_str(text.data(), 10, view);
-  const size_t length = strlen(text.data());
-  if (length + 1 > capacity) return false;
-  memcpy(out, text.data(), length + 1);
+  // Room for GMP's digit count, which may be one too many, a sign and the
+  // NUL: the text goes straight to `out` when that room is there, through
+  // the kept area when only the exact count can tell.
+  if (capacity > kTextBufferSize) capacity = kTextBufferSize;
+  const size_t room = mpz_sizeinbase(view, 10) + 2;
+  if (room > capacity + 2) return false;  // at least capacity digits
+  char* const text = room <= capacity ? out : gIntegerText;
+  size_t length = 0;
+  if (mpz_sgn(view) < 0) text[length++] = '-';
+  length += WriteDigits(text + length, view);
+  if (text != out) {
+    if (length + 1 > capacity) return false;
+    memcpy(out, text, length + 1);
+  }
   return true;
 }
 

@@ -17,7 +17,8 @@ namespace arq {
 void WriteDecimal(char* out, const NTL::RR& a);
 
 // Writes every digit of z, NUL-terminated, at `out`, when the text and its NUL
-// fit in `capacity` bytes; otherwise writes nothing and answers false.
+// fit in `capacity` bytes (at most the TextBuffer's size counts); otherwise
+// writes nothing and answers false.
 bool WriteInteger(char* out, size_t capacity, const NTL::ZZ& z);
 
 }  // namespace arq

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // ==========================================================================
-// PROCESS-WIDE STATE. Every variable the plug-in keeps from one call to the
-// next is declared here, in PluginState, and written only where its line
-// says. Code names them as PluginState::Name, so that a write to shared
-// state never reads like a local. Besides these, NTL's working and output
-// precision are process-wide (set by ResetPluginState and
+// PROCESS-WIDE STATE. Every setting and value the plug-in keeps from one
+// call to the next is declared here, in PluginState, and written only where
+// its line says. Code names them as PluginState::Name, so that a write to
+// shared state never reads like a local. Besides these, NTL's working and
+// output precision are process-wide (set by ResetPluginState and
 // ApplyPrecisionRequest; raised for the length of one routine with
-// NTL::RRPush), and the numerical libraries keep caches of their own
-// (freed through settings/release_registry.h).
+// NTL::RRPush), the numerical libraries keep caches of their own, and the
+// methods keep warm scratch that carries nothing from one call to the next
+// (docs/internals.md); caches and scratch are freed through
+// settings/release_registry.h.
 // ==========================================================================
 #ifndef ARQ_SETTINGS_STATE_H
 #define ARQ_SETTINGS_STATE_H
@@ -47,7 +49,8 @@ extern int RandomLagPos;     // i: the word added in by the next step
 extern int RandomUpdatePos;  // j: the word replaced by the next step
 
 // The size limits written as texts ("1e300", ...), each converted at the
-// precision beside it (LimitAt, methods/guards.h; 0: not yet converted).
+// precision beside it (LimitAt, methods/guards.h; 0: not yet converted, as
+// after a precision switch, which frees them).
 extern NTL::RR LimitValue[3];
 extern long LimitPrecision[3];
 

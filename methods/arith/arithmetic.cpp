@@ -10,6 +10,7 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
 
 namespace arq {
 
@@ -49,13 +50,13 @@ ErrorOrNull Multiply(RR& r, const RR& x, const RR& y) {
 ErrorOrNull Divide(RR& r, const RR& x, const RR& y) {
   if (y == 0.0) return ErrDivisionByZero;
   if (ErrorOrNull error = Refuse(BinaryMagnitude(x) - BinaryMagnitude(y))) return error;
-  NTL::div(r, x, y);
+  DivideKept(r, x, y);
   return nullptr;
 }
 
 ErrorOrNull SquareRoot(RR& r, const RR& x) {
   if (x < 0.0) return ErrNegativeNumber;
-  NTL::SqrRoot(r, x);
+  SquareRootKept(r, x);
   return nullptr;
 }
 
@@ -67,7 +68,8 @@ ErrorOrNull Square(RR& r, const RR& x) {
 
 ErrorOrNull Reciprocal(RR& r, const RR& x) {
   if (x == 0.0) return ErrDivisionByZero;
-  NTL::div(r, 1.0, x);
+  static const RR kOne(1.0);  // NTL's div of the double 1.0 by x
+  DivideKept(r, kOne, x);
   return nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -31,13 +33,13 @@ void RoundHalfAway(ZZ& z, const RR& x) {
   if (NTL::sign(x) < 0) NTL::negate(z, z);
 }
 
-// x := floor(x), as an RR. An RR with a non-negative exponent is already an
-// integer; leaving it alone spares a huge operand a full-length ZZ copy.
-void FloorInPlace(RR& x) {
-  if (x.exponent() >= 0) return;
-  ZZ z;
+// z := floor(x) when its binary magnitude is within IntegerMagnitudeLimit.
+// An x with a non-negative exponent is an integer already: a huge one is
+// refused before a full-length copy is made.
+bool FloorWithinLimit(ZZ& z, const RR& x) {
+  if (x.exponent() >= 0 && TooLarge(x)) return false;
   NTL::conv(z, x);
-  NTL::conv(x, z);
+  return NTL::NumBits(z) <= IntegerMagnitudeLimit();
 }
 
 ErrorOrNull Floor(ZZ& z, const RR& x) {
@@ -47,13 +49,13 @@ ErrorOrNull Floor(ZZ& z, const RR& x) {
 }
 
 // floor(x) for an integer x, floor(x) + 1 otherwise. The sum is formed on the
-// integer: x + 1 could round (-1e-50 + 1 is 1 at the working precision).
+// integer: x + 1 could round (-1e-50 + 1 is 1 at the working precision). The
+// mantissa is kept odd, so x is an integer exactly when its exponent is not
+// negative.
 ErrorOrNull Ceiling(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
   NTL::conv(z, x);
-  RR floorOfX;
-  NTL::conv(floorOfX, z);
-  if (!(floorOfX == x)) z += 1;
+  if (x.exponent() < 0) z += 1;
   return nullptr;
 }
 
@@ -63,19 +65,32 @@ ErrorOrNull Round(ZZ& z, const RR& x) {
   return nullptr;
 }
 
+// The floored operands of the modulus, kept from call to call.
+ZZ gFlooredA, gFlooredN;
+
+void ReleaseModulus() {
+  gFlooredA.kill();
+  gFlooredN.kill();
+}
+const bool kReleaseRegistered = RegisterRelease(ReleaseModulus, ReleaseAt::PrecisionSwitch);
+
 // floor(a) - floor(N) * floor(floor(a) / floor(N)): zero or of the sign of the
 // divisor, exact on the integers (both are held exactly within the size limit).
-ErrorOrNull Modulus(ZZ& z, const RR& aRead, const RR& nRead) {
-  RR a = aRead, n = nRead;
-  FloorInPlace(a);
-  FloorInPlace(n);
-  if (TooLarge(a) || TooLarge(n)) return ErrNeedsPrecision;
-  if (n == 0.0) return ErrDivisionByZero;
-  ZZ za, zn;
-  NTL::conv(za, a);
-  NTL::conv(zn, n);
-  NTL::rem(z, za, zn);  // a - n floor(a / n): the sign of n
-  return nullptr;
+// The floor of a value within the limit has at most four fifths of the
+// working precision's bits, so its RR is exact and has the same magnitude.
+ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
+  const bool fits = FloorWithinLimit(gFlooredA, a) & FloorWithinLimit(gFlooredN, n);
+  ErrorOrNull error = nullptr;
+  if (!fits) {
+    error = ErrNeedsPrecision;
+  } else if (NTL::IsZero(gFlooredN)) {
+    error = ErrDivisionByZero;
+  } else {
+    NTL::rem(z, gFlooredA, gFlooredN);  // a - n floor(a / n): the sign of n
+  }
+  TrimKept(gFlooredA);
+  TrimKept(gFlooredN);
+  return error;
 }
 
 }  // namespace

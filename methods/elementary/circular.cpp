@@ -14,11 +14,33 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
+
+// Kept between calls: the argument in radians of Circular and of Tangent,
+// and the 53-bit cosine of the zero test.
+RR gAngle, gTangentAngle, gCosine;
+
+void ReleaseCircular() {
+  FreeKept(gAngle);
+  FreeKept(gTangentAngle);
+  FreeKept(gCosine);
+}
+
+const bool kCircularKept = RegisterRelease(ReleaseCircular, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedCircular(HostString answer) {
+  TrimKept(gAngle);
+  TrimKept(gTangentAngle);
+  TrimKept(gCosine);
+  return answer;
+}
 
 // The argument in radians, or the error for one beyond the bound 1e300.
 // Degrees are converted as x times pi, then divided by 180; that value only
@@ -61,7 +83,7 @@ bool CosineInRadians(RR& r, const RR& a) {
 // in degrees of the exact angle of x degrees (the radian value only decides
 // the bound).
 ErrorOrNull Circular(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
-  RR a;
+  RR& a = gAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   const bool ok = PluginState::AngleInRadians ? inRadians(r, a) : inDegrees(r, x);
   return ok ? nullptr : ErrOverflow;
@@ -72,33 +94,33 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, 
 
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
 // so the zero test is made on the cosine at 53 bits. In degrees it is zero
-// exactly at the odd multiples of 90.
-bool CosineIsZero(const RR& a, Kernel cosine) {
+// exactly at the odd multiples of 90, which the degree kernel tells without
+// computing the cosine.
+bool CosineIsZero(const RR& a) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
-  RR c;
-  return cosine(c, a) && c == 0.0;
+  return AtAnotherPrecision(Cos, gCosine, a) && gCosine == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
-  RR a;
+  RR& a = gTangentAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   if (!PluginState::AngleInRadians) {
-    if (CosineIsZero(x, CosDegrees)) return ErrInfinity;
+    if (CosDegreesIsZero(x)) return ErrInfinity;
     return TanDegrees(r, x) ? nullptr : ErrOverflow;
   }
   if (BelowResolution(a)) {
     RoundTiny(r, a, false);
     return nullptr;
   }
-  if (CosineIsZero(a, Cos)) return ErrInfinity;
+  if (CosineIsZero(a)) return ErrInfinity;
   return Tan(r, a) ? nullptr : ErrOverflow;
 }
 
 }  // namespace
 
-HostString Arqsin(HostString xRStr) { return ValueMethod(xRStr, Sine); }
-HostString Arqcos(HostString xRStr) { return ValueMethod(xRStr, Cosine); }
-HostString Arqtan(HostString xRStr) { return ValueMethod(xRStr, Tangent); }
+HostString Arqsin(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Sine)); }
+HostString Arqcos(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Cosine)); }
+HostString Arqtan(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Tangent)); }
 
 }  // namespace arq

@@ -12,12 +12,34 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
 constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
+
+// Kept between calls: x ln 10 of the power of ten, the logarithm of the
+// small-base test, the size estimate of the power.
+RR gTenExponent, gBaseLog, gPowerSize;
+
+void ReleaseExpLog() {
+  FreeKept(gTenExponent);
+  FreeKept(gBaseLog);
+  FreeKept(gPowerSize);
+}
+
+const bool kExpLogKept = RegisterRelease(ReleaseExpLog, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedExpLog(HostString answer) {
+  TrimKept(gTenExponent);
+  TrimKept(gBaseLog);
+  TrimKept(gPowerSize);
+  return answer;
+}
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
@@ -59,7 +81,7 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
     r = 1.0;
     return nullptr;
   }
-  RR t;
+  RR& t = gTenExponent;
   Ln10(t);
   NTL::mul(t, x, t);
   if (BinaryMagnitude(t) > 27) return ErrOverflow;
@@ -79,13 +101,13 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
 bool SmallBasePowerFits(const RR& x, const RR& y) {
   NTL::RRPush keep;
   RR::SetPrecision(NTL::NumBits(x.mantissa()));
-  RR e;
+  RR& e = gBaseLog;
   NTL::abs(e, x);
   RR::SetPrecision(64);
-  Log(e, e);
+  AtAnotherPrecision(Log, e, e);
   NTL::mul(e, e, y);
   NTL::mul(e, e, Log2OfE);
-  return !(NTL::abs(e) > kMagnitudeLimit);
+  return !(e > kMagnitudeLimit || e < -kMagnitudeLimit);
 }
 
 ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
@@ -99,9 +121,9 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
   const long m = BinaryMagnitude(x);
   if (m != 0) {
     if (BinaryMagnitude(y) > 30) return ErrOverflow;
-    RR s;
+    RR& s = gPowerSize;
     NTL::mul(s, y, static_cast<double>(m));
-    if (NTL::abs(s) > kMagnitudeLimit) return ErrOverflow;
+    if (s > kMagnitudeLimit || s < -kMagnitudeLimit) return ErrOverflow;  // |s| > limit
   }
   const bool smallBase = x != 0.0 && m <= 0;
   int32_t n;
@@ -118,10 +140,10 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
-HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
-HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
-HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
-HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
+HostString Arqexp(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, Exponential)); }
+HostString Arqlog(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, NaturalLog)); }
+HostString Arqlog10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, DecimalLog)); }
+HostString Arqexp10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, TenToThe)); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return TrimmedExpLog(ValueMethod(xRStr, yRStr, Power)); }
 
 }  // namespace arq

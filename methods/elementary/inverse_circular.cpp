@@ -10,11 +10,32 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
+
+// Kept between calls: the quotient and the magnitudes of Arqatan2's checks.
+RR gRatio, gAbsY, gAbsX;
+
+void ReleaseInverseCircular() {
+  FreeKept(gRatio);
+  FreeKept(gAbsY);
+  FreeKept(gAbsX);
+}
+
+const bool kInverseCircularKept = RegisterRelease(ReleaseInverseCircular, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedInverseCircular(HostString answer) {
+  TrimKept(gRatio);
+  TrimKept(gAbsY);
+  TrimKept(gAbsX);
+  return answer;
+}
 
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
@@ -150,11 +171,10 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
   if (!(x == 0.0) && !(y == 0.0)) {
     long apart = BinaryMagnitude(y) - BinaryMagnitude(x);
     if (apart > MagnitudeLimit || apart < -MagnitudeLimit) return ErrOverflow;
-    RR t, ay, ax;
-    ExactAbs(ay, y);
-    ExactAbs(ax, x);
-    NTL::div(t, ay, ax);
-    if (t > ArcTangentLimit()) return ErrOverflow;
+    ExactAbs(gAbsY, y);
+    ExactAbs(gAbsX, x);
+    NTL::div(gRatio, gAbsY, gAbsX);
+    if (gRatio > ArcTangentLimit()) return ErrOverflow;
   }
   const bool ok = PluginState::AngleInRadians ? PointAngle(r, y, x) : ArcTan2Degrees(r, y, x);
   return ok ? nullptr : ErrOverflow;
@@ -162,9 +182,9 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqasin(HostString xRStr) { return ValueMethod(xRStr, Asin); }
-HostString Arqacos(HostString xRStr) { return ValueMethod(xRStr, Acos); }
-HostString Arqatan(HostString xRStr) { return ValueMethod(xRStr, Atan); }
-HostString Arqatan2(HostString yRStr, HostString xRStr) { return ValueMethod(xRStr, yRStr, Atan2); }
+HostString Arqasin(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Asin)); }
+HostString Arqacos(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Acos)); }
+HostString Arqatan(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Atan)); }
+HostString Arqatan2(HostString yRStr, HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, yRStr, Atan2)); }
 
 }  // namespace arq

@@ -3,27 +3,42 @@
 
 #include <gmp.h>
 
+#include "numtext/rr_kept.h"
 #include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
-// r := m * 2^e, after the range test; m is any GMP integer.
-bool FromMpzScaled(NTL::RR& r, const mpz_t m, long e) {
-  if (mpz_sgn(m) == 0) {
-    NTL::clear(r);
-    return true;
-  }
-  const long bits = static_cast<long>(mpz_sizeinbase(m, 2));
-  if (e <= -RRExponentBound || e + bits >= RRExponentBound) return false;
-  NTL::ZZ z;
-  SetFromMpz(z, m);
-  // Exact: the mantissa has no more bits than asked for, so MakeRRPrec only
-  // strips trailing zero bits.
-  NTL::MakeRRPrec(r, z, e, bits);
+// r := ±d * 2^low, d the n limbs d[0..n) read as an integer (non-zero),
+// after the range test. The limbs go straight into r's mantissa, which keeps
+// its capacity from call to call; the low zero bits are stripped first, so
+// the mantissa comes out odd, as NTL keeps it.
+bool FromLimbs(NTL::RR& r, const mp_limb_t* d, long n, long low, bool negative) {
+  const long zeros = static_cast<long>(mpn_scan1(d, 0));
+  const long top = low + static_cast<long>(mpn_sizeinbase(d, n, 2));  // binary magnitude
+  const long whole = zeros / GMP_NUMB_BITS, shift = zeros % GMP_NUMB_BITS;
+  d += whole;
+  n -= whole;
+  low += zeros;
+  if (low <= -RRExponentBound || top >= RRExponentBound) return false;
+  NTL::ZZ_limbs_set(r.x, reinterpret_cast<const NTL::ZZ_limb_t*>(d), n);
+  if (shift != 0) NTL::RightShift(r.x, r.x, shift);
+  if (negative) NTL::negate(r.x, r.x);
+  r.e = low;
   return true;
 }
+
+// MPFR's mantissa as an integer, kept at its size between calls.
+mpz_t gMpfrMantissa;
+
+void ReleaseBridge() { FreeKept(gMpfrMantissa); }
+
+const bool kBridgeKept = [] {
+  mpz_init(gMpfrMantissa);
+  return RegisterRelease(ReleaseBridge, ReleaseAt::PrecisionSwitch);
+}();
 
 }  // namespace
 
@@ -58,21 +73,13 @@ bool FromArf(NTL::RR& r, const arf_t y) {
     NTL::clear(r);
     return true;
   }
-  fmpz_t man, exp;
-  fmpz_init(man);
-  fmpz_init(exp);
-  arf_get_fmpz_2exp(man, exp, y);
-  bool ok = fmpz_fits_si(exp);
-  if (ok) {
-    mpz_t m;
-    mpz_init(m);
-    fmpz_get_mpz(m, man);
-    ok = FromMpzScaled(r, m, fmpz_get_si(exp));
-    mpz_clear(m);
-  }
-  fmpz_clear(man);
-  fmpz_clear(exp);
-  return ok;
+  // An exponent too large for a long is far outside RR's range.
+  if (!fmpz_fits_si(ARF_EXPREF(y))) return false;
+  mp_srcptr d;
+  mp_size_t n;
+  ARF_GET_MPN_READONLY(d, n, y);
+  // The top bit of d[n-1] stands for 2^(exp-1).
+  return FromLimbs(r, d, n, fmpz_get_si(ARF_EXPREF(y)) - n * GMP_NUMB_BITS, ARF_SGNBIT(y));
 }
 
 bool FromMpfr(NTL::RR& r, const mpfr_t y) {
@@ -81,11 +88,10 @@ bool FromMpfr(NTL::RR& r, const mpfr_t y) {
     NTL::clear(r);
     return true;
   }
-  mpz_t m;
-  mpz_init(m);
-  const mpfr_exp_t e = mpfr_get_z_2exp(m, y);
-  const bool ok = FromMpzScaled(r, m, static_cast<long>(e));
-  mpz_clear(m);
+  const long e = static_cast<long>(mpfr_get_z_2exp(gMpfrMantissa, y));
+  const bool ok = FromLimbs(r, gMpfrMantissa->_mp_d, static_cast<long>(mpz_size(gMpfrMantissa)), e,
+                            mpz_sgn(gMpfrMantissa) < 0);
+  TrimKept(gMpfrMantissa);
   return ok;
 }
 

@@ -16,16 +16,29 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
+#include "numtext/rr_kept.h"
 #include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
+// Kept between calls: |m| and the whole turn of TurnRemainder.
+NTL::ZZ gUnits, gTurn;
+
+void ReleaseDegrees() {
+  gUnits.kill();
+  gTurn.kill();
+}
+
+const bool kDegreesKept = RegisterRelease(ReleaseDegrees, ReleaseAt::PrecisionSwitch);
+
 // r := |x| mod 360, exactly, in [0, 360).
-void TurnRemainder(arf_t r, const NTL::RR& x) {
+void TurnRemainderOf(arf_t r, const NTL::RR& x) {
   const long e = x.exponent();
-  NTL::ZZ a = NTL::abs(x.mantissa());
+  NTL::ZZ& a = gUnits;
+  NTL::abs(a, x.mantissa());
   if (NTL::IsZero(a)) {
     arf_zero(r);
     return;
@@ -38,8 +51,9 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
   // is none and the turn is not formed (for a tiny angle it would be far
   // wider than the mantissa); above, it is no wider than the mantissa.
   if (NTL::NumBits(a) + e > 8) {
-    NTL::ZZ turn;
-    NTL::LeftShift(turn, NTL::ZZ(360), -e);
+    NTL::ZZ& turn = gTurn;
+    NTL::conv(turn, 360);
+    NTL::LeftShift(turn, turn, -e);
     NTL::rem(a, a, turn);
   }
   mpz_t view;
@@ -48,13 +62,21 @@ void TurnRemainder(arf_t r, const NTL::RR& x) {
   arf_mul_2exp_si(r, r, e);
 }
 
+// The same; what a wide angle left in the kept integers is not kept.
+void TurnRemainder(arf_t r, const NTL::RR& x) {
+  TurnRemainderOf(r, x);
+  TrimKept(gUnits);
+  TrimKept(gTurn);
+}
+
 enum Circular { kSine, kCosine, kTangent, kCotangent };
 
 // r := f(u degrees) for u in [0, 45], negated when asked. The exact values
 // are sin 0, tan 0, sin 30 = 1/2, cos 0, tan 45 = cot 45 = 1; at any other
 // rational number of degrees these functions are irrational. False at cot 0,
-// a pole.
-bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
+// a pole. u is s.u; the loop runs in s, with u as the exact ball s.c.
+bool Folded(NTL::RR& r, Circular f, KernelScratch& s, bool negative) {
+  const arf_struct* u = s.u;
   double exact = -1;  // none
   if (arf_is_zero(u)) {
     if (f == kCotangent) return false;
@@ -68,9 +90,9 @@ bool Folded(NTL::RR& r, Circular f, const arf_t u, bool negative) {
     NTL::conv(r, negative ? -exact : exact);
     return true;
   }
-  return RoundedArb(r, [&](arb_t y, slong prec) {
-    arb_set_arf(y, u);
-    arb_div_ui(y, y, 180, prec);
+  arb_set_arf(s.c, u);
+  return RoundedArb(s, r, [&](arb_t y, slong prec) {
+    arb_div_ui(y, s.c, 180, prec);
     switch (f) {
       case kSine: arb_sin_pi(y, y, prec); break;
       case kCosine: arb_cos_pi(y, y, prec); break;
@@ -100,26 +122,22 @@ void Octant(long& q, bool& mirrored, arf_t u, const NTL::RR& x) {
 // sin of |x| + 90 quarter degrees, negated when asked: the sine of the q-th
 // quadrant is sin s, cos s, -sin s, -cos s.
 bool Sine(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
-  arf_t u;
-  arf_init(u);
+  KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
-  Octant(q, mirrored, u, x);
+  Octant(q, mirrored, s.u, x);
   q = (q + quarter) % 4;
   const bool cosine = (q % 2 == 1) != mirrored;
-  const bool ok = Folded(r, cosine ? kCosine : kSine, u, negative != (q >= 2));
-  arf_clear(u);
+  const bool ok = Folded(r, cosine ? kCosine : kSine, s, negative != (q >= 2));
+  LeaveScratch();
   return ok;
 }
 
-// y := y radians in degrees: times 180, divided by pi, as one ball.
-void ToDegrees(arb_t y, slong prec) {
-  arb_t pi;
-  arb_init(pi);
+// y := y radians in degrees: times 180, divided by pi (in `pi`), as one ball.
+void ToDegrees(arb_t y, arb_t pi, slong prec) {
   arb_const_pi(pi, prec);
   arb_mul_ui(y, y, 180, prec);
   arb_div(y, y, pi, prec);
-  arb_clear(pi);
 }
 
 // r := degrees when x is one of the arguments (first column) whose angle is
@@ -136,15 +154,10 @@ bool ExactAngle(NTL::RR& r, const NTL::RR& x, const double (*table)[2], int rows
 
 // r := f(x) radians in degrees, rounded once.
 bool AngleInDegrees(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
-  arb_t a;
-  arb_init(a);
-  ToArb(a, x);
-  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) {
-    f(y, a, prec);
-    ToDegrees(y, prec);
+  return RoundedOf(r, x, [f](arb_t y, KernelScratch& s, slong prec) {
+    f(y, s.a, prec);
+    ToDegrees(y, s.c, prec);
   });
-  arb_clear(a);
-  return ok;
 }
 
 // The arguments whose angles are rational in degrees: sin and cos are
@@ -154,8 +167,11 @@ const double kExactArcCos[][2] = {{1, 0}, {0.5, 60}, {0, 90}, {-0.5, 120}, {-1, 
 const double kExactArcTan[][2] = {{0, 0}, {1, 45}, {-1, -45}};
 
 bool SameMagnitude(const NTL::RR& y, const NTL::RR& x) {
-  return y.exponent() == x.exponent() &&
-         (y.mantissa() == x.mantissa() || y.mantissa() == -x.mantissa());
+  if (y.exponent() != x.exponent()) return false;
+  mpz_t a, b;
+  ViewAsMpz(a, y.mantissa());
+  ViewAsMpz(b, x.mantissa());
+  return mpz_cmpabs(a, b) == 0;
 }
 
 }  // namespace
@@ -166,15 +182,22 @@ bool CosDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 1, false); }
 
 // tan has period 180: tan s in the even quadrants, -cot s in the odd ones.
 bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
-  arf_t u;
-  arf_init(u);
+  KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
-  Octant(q, mirrored, u, x);
+  Octant(q, mirrored, s.u, x);
   const bool odd = q % 2 == 1;
-  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, u, odd != (NTL::sign(x) < 0));
-  arf_clear(u);
+  const bool ok = Folded(r, odd != mirrored ? kCotangent : kTangent, s, odd != (NTL::sign(x) < 0));
+  LeaveScratch();
   return ok;
+}
+
+bool CosDegreesIsZero(const NTL::RR& x) {
+  KernelScratch& s = EnterScratch();
+  TurnRemainder(s.u, x);
+  const bool zero = arf_cmp_si(s.u, 90) == 0 || arf_cmp_si(s.u, 270) == 0;
+  LeaveScratch();
+  return zero;
 }
 
 bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x) {
@@ -201,17 +224,14 @@ bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
     exact = NTL::sign(x) > 0 ? 45 : 135;
     if (!up) exact = -exact;
   } else {
-    arb_t a, b;
-    arb_init(a);
-    arb_init(b);
-    ToArb(a, y);
-    ToArb(b, x);
-    const bool ok = RoundedArb(r, [&](arb_t z, slong prec) {
-      arb_atan2(z, a, b, prec);
-      ToDegrees(z, prec);
+    KernelScratch& s = EnterScratch();
+    ToArb(s.a, y);
+    ToArb(s.b, x);
+    const bool ok = RoundedArb(s, r, [&s](arb_t z, slong prec) {
+      arb_atan2(z, s.a, s.b, prec);
+      ToDegrees(z, s.c, prec);
     });
-    arb_clear(a);
-    arb_clear(b);
+    LeaveScratch();
     return ok;
   }
   NTL::conv(r, exact);

@@ -7,26 +7,28 @@
 
 #include <NTL/ZZ.h>
 
+#include "numtext/rr_kept.h"
 #include "methods/kernels/rounded.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
-void Log10Ball(arb_t y, const arb_t x, slong prec) {
-  arb_t ln10;
-  arb_init(ln10);
-  arb_const_log10(ln10, prec);
-  arb_log(y, x, prec);
-  arb_div(y, y, ln10, prec);
-  arb_clear(ln10);
+// The ball functions below read their argument as s.a and keep their
+// temporaries in s.b and s.c (rounded.h).
+
+void Log10Ball(arb_t y, KernelScratch& s, slong prec) {
+  arb_const_log10(s.b, prec);
+  arb_log(y, s.a, prec);
+  arb_div(y, y, s.b, prec);
 }
 
 // An integer power of ten is multiplied out (exactly, while it fits the
 // bits); any other power is e^(x ln 10) with ln 10 from Arb's cache.
-void Exp10Ball(arb_t y, const arb_t x, slong prec) {
-  arb_t t;
-  arb_init(t);
+void Exp10Ball(arb_t y, KernelScratch& s, slong prec) {
+  const arb_struct* x = s.a;
+  arb_struct* t = s.b;
   if (arf_is_int(arb_midref(x)) && arf_cmpabs_2exp_si(arb_midref(x), 40) < 0) {
     arb_set_ui(t, 10);
     arb_pow(y, t, x, prec);
@@ -39,44 +41,39 @@ void Exp10Ball(arb_t y, const arb_t x, slong prec) {
     arb_mul(t, t, x, wide);
     arb_exp(y, t, prec);
   }
-  arb_clear(t);
 }
 
 // acosh x = log1p(t + sqrt(t (t + 2))) with t = x - 1: near 1 every step
 // keeps its relative accuracy, where x^2 - 1 at the ball's bits would cancel
 // to a ball holding 0 and negative numbers (not finite) for x within the
 // precision's reach of 1.
-void ArcCoshBall(arb_t y, const arb_t x, slong prec) {
+void ArcCoshBall(arb_t y, KernelScratch& s, slong prec) {
+  const arb_struct* x = s.a;
   if (arf_cmp_2exp_si(arb_midref(x), 1) >= 0) {
     arb_acosh(y, x, prec);
     return;
   }
-  arb_t t, u;
-  arb_init(t);
-  arb_init(u);
+  arb_struct* t = s.b;
+  arb_struct* u = s.c;
   arb_sub_ui(t, x, 1, prec);
   arb_add_ui(u, t, 2, prec);
   arb_mul(u, u, t, prec);
   arb_sqrt(u, u, prec);
   arb_add(u, u, t, prec);
   arb_log1p(y, u, prec);
-  arb_clear(t);
-  arb_clear(u);
 }
 
 // atanh is odd: a negative argument is taken as -atanh(-x), since near -1
 // the library's form rounds its log1p argument onto -1.
-void ArcTanhBall(arb_t y, const arb_t x, slong prec) {
+void ArcTanhBall(arb_t y, KernelScratch& s, slong prec) {
+  const arb_struct* x = s.a;
   if (arf_sgn(arb_midref(x)) >= 0) {
     arb_atanh(y, x, prec);
     return;
   }
-  arb_t t;
-  arb_init(t);
-  arb_neg(t, x);
-  arb_atanh(y, t, prec);
+  arb_neg(s.b, x);
+  arb_atanh(y, s.b, prec);
   arb_neg(y, y);
-  arb_clear(t);
 }
 
 // The rounding loop cannot settle a value that is exactly a p-bit number
@@ -125,13 +122,35 @@ bool Log10(NTL::RR& r, const NTL::RR& x) {
     NTL::conv(r, k);
     return true;
   }
-  return RoundedUnary(r, Log10Ball, x);
+  return RoundedOf(r, x, Log10Ball);
 }
-bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, Exp10Ball, x); }
-// Filled at 64 more bits than asked, so that the 10^x which follows (at up to
-// 27 + 16 bits more for its argument) finds it in Arb's cache.
+bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, Exp10Ball); }
+namespace {
+
+// ln 10 rounded at the precision beside it (0: none yet), computed once per
+// precision. Filled at 64 more bits than asked, so that the 10^x which
+// follows (at up to 27 + 16 bits more for its argument) finds it in Arb's
+// cache.
+NTL::RR gLn10;
+long gLn10Precision = 0;
+
+void ReleaseLn10() {
+  FreeKept(gLn10);
+  gLn10Precision = 0;
+}
+
+const bool kLn10Kept = RegisterRelease(ReleaseLn10, ReleaseAt::PrecisionSwitch);
+
+}  // namespace
+
+
 bool Ln10(NTL::RR& r) {
-  return RoundedArb(r, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); });
+  if (gLn10Precision != NTL::RR::precision()) {
+    if (!RoundedArb(gLn10, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); })) return false;
+    gLn10Precision = NTL::RR::precision();
+  }
+  r = gLn10;
+  return true;
 }
 // Integer and half-integer exponents are multiplied out by Arb (exactly,
 // while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary
@@ -164,7 +183,7 @@ bool Sinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sinh, x); }
 bool Cosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_cosh, x); }
 bool Tanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_tanh, x); }
 bool ArcSinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_asinh, x); }
-bool ArcCosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, ArcCoshBall, x); }
-bool ArcTanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, ArcTanhBall, x); }
+bool ArcCosh(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, ArcCoshBall); }
+bool ArcTanh(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, ArcTanhBall); }
 
 }  // namespace arq

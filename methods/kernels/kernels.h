@@ -34,6 +34,9 @@ bool ArcTan2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x);  // not both 0
 bool SinDegrees(NTL::RR& r, const NTL::RR& x);
 bool CosDegrees(NTL::RR& r, const NTL::RR& x);
 bool TanDegrees(NTL::RR& r, const NTL::RR& x);  // false at odd multiples of 90
+// True when x is an odd multiple of 90, where cos x degrees is exactly 0 (and
+// nowhere else is it 0 at any precision).
+bool CosDegreesIsZero(const NTL::RR& x);
 bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcCosDegrees(NTL::RR& r, const NTL::RR& x);  // |x| <= 1
 bool ArcTanDegrees(NTL::RR& r, const NTL::RR& x);
@@ -51,6 +54,12 @@ bool Gamma(NTL::RR& r, const NTL::RR& x);  // x not 0 or a negative integer
 bool Factorial(NTL::RR& r, const NTL::RR& x);
 bool Erf(NTL::RR& r, const NTL::RR& x);
 bool Erfc(NTL::RR& r, const NTL::RR& x);
+
+// f(r, x) in kernel scratch apart from the sets the kernels at the working
+// precision use: for a kernel run at another precision (a 53-bit zero test
+// before the value), whose smaller balls would otherwise make the kept ones
+// give up their memory, to be allocated again by the next call.
+bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x);
 
 // pi at the working precision (fills PiCache).
 void Pi(NTL::RR& r);

@@ -2,6 +2,9 @@
 #include "methods/kernels/rounded.h"
 
 #include "methods/kernels/bridge.h"
+#include "methods/kernels/kernels.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -13,69 +16,154 @@ constexpr slong kGuardBits = 30;
 // tie) gets that far, and its midpoint then rounds to the right value.
 constexpr int kMaxRounds = 5;
 
+// The sets of scratch, a chain from the outermost depth inwards. A deeper set
+// is made the first time a kernel nests that deep and kept; the chain is as
+// long as the deepest nesting the kernels have (no kernel recurses).
+struct ScratchSet {
+  KernelScratch s;
+  ScratchSet* outer;
+  ScratchSet* inner;
+};
+
+ScratchSet gOutermost;
+ScratchSet* gInnermostInUse = nullptr;
+
+void InitSet(KernelScratch& s) {
+  arb_init(s.a);
+  arb_init(s.b);
+  arb_init(s.c);
+  arf_init(s.u);
+  arb_init(s.value);
+  arf_init(s.low);
+  arf_init(s.high);
+  arf_init(s.rounded);
+}
+
+void ClearSet(KernelScratch& s) {
+  arb_clear(s.a);
+  arb_clear(s.b);
+  arb_clear(s.c);
+  arf_clear(s.u);
+  arb_clear(s.value);
+  arf_clear(s.low);
+  arf_clear(s.high);
+  arf_clear(s.rounded);
+}
+
+// Frees every set's memory (between calls, when none is in use); the
+// outermost set stays, empty and ready.
+void ReleaseScratch() {
+  ScratchSet* set = gOutermost.inner;
+  while (set != nullptr) {
+    ScratchSet* next = set->inner;
+    ClearSet(set->s);
+    delete set;
+    set = next;
+  }
+  gOutermost.inner = nullptr;
+  ClearSet(gOutermost.s);
+  InitSet(gOutermost.s);
+}
+
+// After a call: a number holding more limbs than KeptLimbLimit (a wide
+// argument's, an exact value made from it) is freed, so that what the sets
+// keep stays sized by the precision. The loop's own balls never reach the
+// limit: their last round is at 16 (p + 30) bits.
+void Trim(arf_t x) {
+  if (ARF_HAS_PTR(x) && ARF_PTR_ALLOC(x) > KeptLimbLimit()) {
+    arf_clear(x);
+    arf_init(x);
+  }
+}
+
+void TrimScratch() {
+  for (ScratchSet* set = &gOutermost; set != nullptr; set = set->inner) {
+    KernelScratch& s = set->s;
+    Trim(arb_midref(s.a));
+    Trim(arb_midref(s.b));
+    Trim(arb_midref(s.c));
+    Trim(s.u);
+    Trim(arb_midref(s.value));
+    Trim(s.low);
+    Trim(s.high);
+    Trim(s.rounded);
+  }
+}
+
+const bool kScratchKept = [] {
+  InitSet(gOutermost.s);
+  return RegisterRelease(ReleaseScratch, ReleaseAt::PrecisionSwitch);
+}();
+
 // True when both ends of the ball round to the same p-bit value, so every
 // point between them does. Arb's own test (MPFR's round_p on the midpoint)
 // never succeeds when the midpoint has fewer bits than p, as an exact 1 has
 // (gamma or erfc of a tiny argument); the ends, taken outwards at p + 64
 // bits, decide it.
-bool EndsRoundAlike(const arb_t y, slong p) {
-  arf_t lo, hi;
-  arf_init(lo);
-  arf_init(hi);
-  arb_get_lbound_arf(lo, y, p + 64);
-  arb_get_ubound_arf(hi, y, p + 64);
-  arf_set_round(lo, lo, p, ARF_RND_NEAR);
-  arf_set_round(hi, hi, p, ARF_RND_NEAR);
-  const bool alike = arf_equal(lo, hi);
-  arf_clear(lo);
-  arf_clear(hi);
-  return alike;
+bool EndsRoundAlike(KernelScratch& s, slong p) {
+  arb_get_lbound_arf(s.low, s.value, p + 64);
+  arb_get_ubound_arf(s.high, s.value, p + 64);
+  arf_set_round(s.low, s.low, p, ARF_RND_NEAR);
+  arf_set_round(s.high, s.high, p, ARF_RND_NEAR);
+  return arf_equal(s.low, s.high);
 }
 
 }  // namespace
 
-bool RoundedArb(NTL::RR& r, const ArbEvaluation& evaluate) {
-  const slong p = NTL::RR::precision();
-  arb_t y;
-  arf_t rounded;
-  arb_init(y);
-  arf_init(rounded);
-  slong prec = p + kGuardBits;
-  for (int round = 1;; ++round, prec *= 2) {
-    evaluate(y, prec);
-    if (!arb_is_finite(y) || arb_is_exact(y) || round == kMaxRounds ||
-        arb_can_round_arf(y, p, ARF_RND_NEAR) || EndsRoundAlike(y, p)) {
-      break;
-    }
+KernelScratch& EnterScratch() {
+  ScratchSet* set = gInnermostInUse == nullptr ? &gOutermost : gInnermostInUse->inner;
+  if (set == nullptr) {
+    set = new ScratchSet{};
+    InitSet(set->s);
+    set->outer = gInnermostInUse;
+    gInnermostInUse->inner = set;
   }
-  bool ok = arb_is_finite(y);
-  if (ok) {
-    arf_set_round(rounded, arb_midref(y), p, ARF_RND_NEAR);
-    ok = FromArf(r, rounded);
-  }
-  arf_clear(rounded);
-  arb_clear(y);
+  gInnermostInUse = set;
+  return set->s;
+}
+
+void LeaveScratch() {
+  gInnermostInUse = gInnermostInUse->outer;
+  if (gInnermostInUse == nullptr) TrimScratch();
+}
+
+// The set taken here stays unused: f's kernel works one level deeper.
+bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x) {
+  EnterScratch();
+  const bool ok = f(r, x);
+  LeaveScratch();
   return ok;
 }
 
+bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context) {
+  const slong p = NTL::RR::precision();
+  slong prec = p + kGuardBits;
+  for (int round = 1;; ++round, prec *= 2) {
+    evaluate(s.value, prec, context);
+    if (!arb_is_finite(s.value) || arb_is_exact(s.value) || round == kMaxRounds ||
+        arb_can_round_arf(s.value, p, ARF_RND_NEAR) || EndsRoundAlike(s, p)) {
+      break;
+    }
+  }
+  if (!arb_is_finite(s.value)) return false;
+  arf_set_round(s.rounded, arb_midref(s.value), p, ARF_RND_NEAR);
+  return FromArf(r, s.rounded);
+}
+
 bool RoundedUnary(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
-  arb_t a;
-  arb_init(a);
-  ToArb(a, x);
-  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) { f(y, a, prec); });
-  arb_clear(a);
+  KernelScratch& s = EnterScratch();
+  ToArb(s.a, x);
+  const bool ok = RoundedArb(s, r, [&](arb_t y, slong prec) { f(y, s.a, prec); });
+  LeaveScratch();
   return ok;
 }
 
 bool RoundedBinary(NTL::RR& r, ArbBinary f, const NTL::RR& x, const NTL::RR& y) {
-  arb_t a, b;
-  arb_init(a);
-  arb_init(b);
-  ToArb(a, x);
-  ToArb(b, y);
-  const bool ok = RoundedArb(r, [&](arb_t z, slong prec) { f(z, a, b, prec); });
-  arb_clear(a);
-  arb_clear(b);
+  KernelScratch& s = EnterScratch();
+  ToArb(s.a, x);
+  ToArb(s.b, y);
+  const bool ok = RoundedArb(s, r, [&](arb_t z, slong prec) { f(z, s.a, s.b, prec); });
+  LeaveScratch();
   return ok;
 }
 

@@ -32,9 +32,9 @@ long Magnitude(const NTL::RR& x) {
 bool Gamma(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_hypgeom_gamma, x); }
 
 bool Factorial(NTL::RR& r, const NTL::RR& x) {
-  arb_t a, z;
-  arb_init(a);
-  arb_init(z);
+  KernelScratch& s = EnterScratch();
+  arb_struct* a = s.a;
+  arb_struct* z = s.b;
   ToArb(a, x);
   // Next to a pole (x just beside a negative integer) Gamma is only as good
   // as its argument, so x + 1 is exact wherever that is cheap. Outside that
@@ -43,12 +43,11 @@ bool Factorial(NTL::RR& r, const NTL::RR& x) {
   const long m = Magnitude(x);
   const bool exact = m > kExactSumLow && m <= kExactSumHigh;
   if (exact) arb_add_ui(z, a, 1, ARF_PREC_EXACT);
-  const bool ok = RoundedArb(r, [&](arb_t y, slong prec) {
+  const bool ok = RoundedArb(s, r, [&](arb_t y, slong prec) {
     if (!exact) arb_add_ui(z, a, 1, prec);
     arb_hypgeom_gamma(y, z, prec);
   });
-  arb_clear(a);
-  arb_clear(z);
+  LeaveScratch();
   return ok;
 }
 

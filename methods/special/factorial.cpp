@@ -6,6 +6,8 @@
 #include "methods/method_shape.h"
 #include "methods/special/special.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
@@ -13,16 +15,39 @@ namespace {
 
 constexpr int32_t kProductBound = 1000;  // largest factorial multiplied out
 
+// Kept between calls: the terms of the size estimate and the exact product.
+RR gAbs, gFirst, gSecond, gEstimate;
+ZZ gProduct;
+
+void ReleaseFactorial() {
+  FreeKept(gAbs);
+  FreeKept(gFirst);
+  FreeKept(gSecond);
+  FreeKept(gEstimate);
+  gProduct.kill();
+}
+
+const bool kFactorialKept = RegisterRelease(ReleaseFactorial, ReleaseAt::PrecisionSwitch);
+
+// After a call: what a wide argument left is not kept (TrimKept).
+HostString TrimmedFactorial(HostString answer) {
+  TrimKept(gAbs);
+  TrimKept(gFirst);
+  TrimKept(gSecond);
+  TrimKept(gEstimate);
+  TrimKept(gProduct);
+  return answer;
+}
+
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
 // log2(x!), never more than a few thousand below it. True when E passes
 // MagnitudeLimit.
 bool FactorialTooLarge(const RR& x) {
-  RR ax, first, second, e;
-  NTL::abs(ax, x);
-  NTL::mul(first, x, static_cast<double>(BinaryMagnitude(ax)));
-  NTL::mul(second, ax, Log2OfEUpperEstimate);
-  NTL::sub(e, first, second);
-  return NTL::compare(e, static_cast<double>(MagnitudeLimit)) > 0;
+  NTL::abs(gAbs, x);
+  NTL::mul(gFirst, x, static_cast<double>(BinaryMagnitude(gAbs)));
+  NTL::mul(gSecond, gAbs, Log2OfEUpperEstimate);
+  NTL::sub(gEstimate, gFirst, gSecond);
+  return NTL::compare(gEstimate, static_cast<double>(MagnitudeLimit)) > 0;
 }
 
 // The mantissa is kept odd, so an exponent of 0 or more means an integer.
@@ -52,11 +77,11 @@ ErrorOrNull FactorialOf(RR& r, const RR& x) {
 
 void FactorialProduct(RR& r, int32_t n) {
   // The exact product (at most 8530 bits for 1000!), rounded once.
-  NTL::ZZ product(1);
-  for (int32_t i = 2; i <= n; ++i) NTL::mul(product, product, static_cast<long>(i));
-  NTL::conv(r, product);
+  NTL::set(gProduct);
+  for (int32_t i = 2; i <= n; ++i) NTL::mul(gProduct, gProduct, static_cast<long>(i));
+  NTL::conv(r, gProduct);
 }
 
-HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, FactorialOf); }
+HostString Arqfact(HostString xRStr) { return TrimmedFactorial(ValueMethod(xRStr, FactorialOf)); }
 
 }  // namespace arq

@@ -9,14 +9,26 @@
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
+#include "numtext/rr_kept.h"
+#include "settings/release_registry.h"
 
 namespace arq {
 
 namespace {
 
+// |n|, kept between calls (on the calling thread; the rounds' threads work
+// on copies of their own).
+ZZ gMagnitude;
+
+void ReleasePrime() { gMagnitude.kill(); }
+
+const bool kPrimeKept = RegisterRelease(ReleasePrime, ReleaseAt::PrecisionSwitch);
+
 ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
-  r = ProbPrimeOnCores(NTL::abs(n), numTrials) ? 1.0 : 0.0;
+  NTL::abs(gMagnitude, n);
+  r = ProbPrimeOnCores(gMagnitude, numTrials) ? 1.0 : 0.0;
+  TrimKept(gMagnitude);  // an integer text far wider than the precision is not kept
   return nullptr;
 }
 

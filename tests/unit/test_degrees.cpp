@@ -174,6 +174,27 @@ TEST(DegreeKernels, CircularFunctionsMatchMpfrBitForBit) {
   }
 }
 
+// The tangent's pole test: cos x degrees is 0 exactly at the odd multiples
+// of 90, as MPFR's cosine in degrees says, for angles of any size.
+TEST(DegreeKernels, CosineIsZeroExactlyAtOddMultiplesOf90) {
+  NTL::SetSeed(ZZ(19));
+  for (long p : kPrecisions) {
+    NTL::RRPush keep;
+    RR::SetPrecision(p);
+    std::vector<RR> angles = Angles(p);
+    // 90 (2^200 + 1) and 90 (2^200 + 2) degrees, and 90 + 2^-(p + 10).
+    const ZZ big = NTL::power2_ZZ(200);
+    angles.push_back(NTL::MakeRRPrec(45 * (big + 1), 1, 300));
+    angles.push_back(NTL::MakeRRPrec(45 * (big + 2), 1, 300));
+    angles.push_back(Sum(Exact(90), NTL::power2_RR(-(p + 10))));
+    for (const RR& x : angles) {
+      RR want;
+      ASSERT_TRUE(Reference(want, mpfr_cosu, x, p));
+      EXPECT_EQ(arq::CosDegreesIsZero(x), IsZero(want)) << Show(x) << " at " << p << " bits";
+    }
+  }
+}
+
 // The exact values, and that they are exact (a ball would leave a residue or
 // never settle on 0).
 TEST(DegreeKernels, ExactValuesAreExact) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The shared guards' kept size limits: always the value NTL's conversion of
 // the limit's text gives at the precision in force, also after the precision
-// has moved away and back.
+// has moved away and back. The whole-value tests on their edges.
+#include <stdint.h>
+
 #include <gtest/gtest.h>
 
 #include <NTL/RR.h>
@@ -27,6 +29,60 @@ TEST(Guards, KeptLimitsAreTheTextsConvertedAtThePrecisionInForce) {
       EXPECT_EQ(arq::LimitAt(limit.which).mantissa(), expected.mantissa()) << limit.text;
     }
   }
+}
+
+NTL::RR Exact(const char* text) {
+  NTL::RRPush keep;
+  NTL::RR::SetPrecision(400);
+  NTL::RR x;
+  NTL::conv(x, text);
+  return x;
+}
+
+TEST(Guards, ToSmallIntegerTakesExactlyTheIntegersUpTo2147483647) {
+  const struct {
+    const char* text;
+    bool taken;
+    int32_t value;
+  } kRows[] = {
+      {"0", true, 0},
+      {"1", true, 1},
+      {"-1", true, -1},
+      {"1073741824", true, 1073741824},     // 2^30
+      {"2147483647", true, 2147483647},     // 2^31 - 1
+      {"-2147483647", true, -2147483647},
+      {"2147483648", false, 0},             // 2^31
+      {"-2147483648", false, 0},
+      {"3221225472", false, 0},             // 3 * 2^30: a 32-bit word that is no int32
+      {"4294967297", false, 0},             // 2^32 + 1: its low word is 1
+      {"18446744073709551617", false, 0},   // 2^64 + 1
+      {"0.5", false, 0},
+      {"-2.5", false, 0},
+      {"2147483646.5", false, 0},
+      {"12345.000000000000000000000000000000000000000000000000001", false, 0},  // wider than 80 bits
+  };
+  for (const auto& row : kRows) {
+    int32_t n = 99;
+    EXPECT_EQ(arq::ToSmallInteger(Exact(row.text), n), row.taken) << row.text;
+    if (row.taken) {
+      EXPECT_EQ(n, row.value) << row.text;
+    }
+  }
+}
+
+TEST(Guards, AbsAboveJudgesTheWholeValueOnBothSides) {
+  const NTL::RR bound = Exact("1e300");
+  const struct {
+    const char* text;
+    bool above;
+  } kRows[] = {
+      {"1e300", false},  {"-1e300", false}, {"1.000000000000000000000000000000000000001e300", true},
+      {"-1.000000000000000000000000000000000000001e300", true},
+      {"9.999999999999999999999999999999999999999e299", false},
+      {"-9.999999999999999999999999999999999999999e299", false},
+      {"0", false},      {"-1e301", true},  {"1e-400", false},
+  };
+  for (const auto& row : kRows) EXPECT_EQ(arq::AbsAbove(Exact(row.text), bound), row.above) << row.text;
 }
 
 }  // namespace

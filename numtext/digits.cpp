@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+#include "numtext/digits.h"
+
+#include <string.h>
+
+#include <NTL/ZZ_limbs.h>
+
+#include "host/host_link.h"
+#include "numtext/rr_kept.h"
+#include "numtext/zz_mpz.h"
+#include "settings/release_registry.h"
+
+namespace arq {
+
+namespace {
+
+constexpr mp_limb_t kChunkBase = GMP_NUMB_BITS == 64 ? static_cast<mp_limb_t>(10000000000000000000ULL)
+                                                      : static_cast<mp_limb_t>(1000000000UL);
+constexpr size_t kChunkDigits = GMP_NUMB_BITS == 64 ? 19 : 9;
+constexpr mp_size_t kChunkedLimbs = 4608 / GMP_NUMB_BITS;
+// 10^1387 < 2^4608: a number of this many digits fits the limb area.
+constexpr size_t kChunkedDigits = 1387;
+// Pieces of up to 1024 bits (308 digits) are converted chunk by chunk; a
+// longer number is split at one of the powers of ten below, the largest of
+// at most half its size, and its two parts converted in turn.
+constexpr mp_size_t kBaseLimbs = 1024 / GMP_NUMB_BITS;
+constexpr size_t kBaseDigits = 308;
+constexpr size_t kSplit[] = {693, 346, 173, 86};  // 10^693 < 2^2303
+constexpr int kSplitCount = 4;
+constexpr int kDepth = 6;
+
+// Used on the calling thread only, within one conversion. The powers of ten
+// are made on first use and kept; the parts are kept by depth, so that a
+// part still to be converted is never overwritten by a deeper one.
+mp_limb_t gLimbs[kChunkedLimbs];
+char gChunkText[kChunkedLimbs * 20 + kChunkDigits];
+mpz_t gPower[kSplitCount];
+bool gPowerMade[kSplitCount];
+mpz_t gHigh[kDepth], gLow[kDepth], gWhole;
+// GMP's conversion for longer texts reads a NUL-terminated copy.
+char gLongText[kTextBufferSize];
+
+void InitDigits() {
+  for (int i = 0; i < kSplitCount; ++i) mpz_init(gPower[i]);
+  for (int i = 0; i < kDepth; ++i) {
+    mpz_init(gHigh[i]);
+    mpz_init(gLow[i]);
+  }
+  mpz_init(gWhole);
+}
+const bool kInitialized = (InitDigits(), true);
+
+void ReleaseDigits() {
+  for (int i = 0; i < kSplitCount; ++i) {
+    FreeKept(gPower[i]);
+    gPowerMade[i] = false;
+  }
+  for (int i = 0; i < kDepth; ++i) {
+    FreeKept(gHigh[i]);
+    FreeKept(gLow[i]);
+  }
+  FreeKept(gWhole);
+}
+const bool kReleaseRegistered = RegisterRelease(ReleaseDigits, ReleaseAt::PrecisionSwitch);
+
+mpz_srcptr Power(int level) {
+  if (!gPowerMade[level]) {
+    mpz_ui_pow_ui(gPower[level], 10, static_cast<unsigned long>(kSplit[level]));
+    gPowerMade[level] = true;
+  }
+  return gPower[level];
+}
+
+// The split of a number of `bits` bits: the largest power with at most half.
+int SplitLevel(size_t bits) {
+  int level = 0;
+  while (level + 1 < kSplitCount && static_cast<double>(kSplit[level]) * 2 * 3.3219280948873623 > bits) ++level;
+  return level;
+}
+
+// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
+void ReadBase(mpz_ptr v, const char* digits, size_t n) {
+  mp_size_t size = 0;
+  size_t chunk = n % kChunkDigits == 0 ? kChunkDigits : n % kChunkDigits;
+  for (const char* p = digits; p < digits + n; p += chunk, chunk = kChunkDigits) {
+    mp_limb_t value = 0, scale = 1;
+    for (size_t i = 0; i < chunk; ++i) {
+      value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
+      scale *= 10;
+    }
+    // {gLimbs, size} := {gLimbs, size} * scale + value; the top limb takes
+    // the carries (below scale + 1) without overflow.
+    mp_limb_t carry = value;
+    if (size > 0) {
+      carry = mpn_mul_1(gLimbs, gLimbs, size, scale);
+      carry += mpn_add_1(gLimbs, gLimbs, size, value);
+    }
+    if (carry != 0) gLimbs[size++] = carry;
+  }
+  mp_limb_t* d = mpz_limbs_write(v, size > 0 ? size : 1);
+  memcpy(d, gLimbs, static_cast<size_t>(size) * sizeof(mp_limb_t));
+  mpz_limbs_finish(v, size);
+}
+
+void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
+  if (n <= kBaseDigits || depth == kDepth) {
+    ReadBase(v, digits, n);
+    return;
+  }
+  const int level = SplitLevel(static_cast<size_t>(static_cast<double>(n) * 3.3219280948873623));
+  const size_t m = kSplit[level];
+  ReadSplit(gHigh[depth], digits, n - m, depth + 1);
+  ReadSplit(gLow[depth], digits + n - m, m, depth + 1);
+  mpz_mul(v, gHigh[depth], Power(level));
+  mpz_add(v, v, gLow[depth]);
+}
+
+// Writes the digits of v >= 0 at out, chunk by chunk: exactly `width` of
+// them (leading zeros) when width > 0, else as many as it has (at least
+// one). Answers their number. v has at most kBaseLimbs limbs.
+size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
+  mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
+  if (n > 0) memcpy(gLimbs, v->_mp_d, static_cast<size_t>(n) * sizeof(mp_limb_t));  // a zero may have no limbs
+  char* const end = gChunkText + sizeof gChunkText;
+  char* p = end;
+  while (n > 0) {
+    mp_limb_t chunk = mpn_divrem_1(gLimbs, 0, gLimbs, n, kChunkBase);
+    if (gLimbs[n - 1] == 0) --n;
+    for (size_t i = 0; i < kChunkDigits; ++i) {
+      *--p = static_cast<char>('0' + chunk % 10);
+      chunk /= 10;
+    }
+  }
+  while (p < end && *p == '0') ++p;
+  size_t length = static_cast<size_t>(end - p);
+  size_t zeros = width > length ? width - length : 0;
+  if (width == 0 && length == 0) zeros = 1;
+  memset(out, '0', zeros);
+  memcpy(out + zeros, p, length);
+  return zeros + length;
+}
+
+size_t WriteSplit(char* out, mpz_srcptr v, size_t width, int depth) {
+  const size_t bits = mpz_sizeinbase(v, 2);
+  if (mpz_size(v) <= static_cast<size_t>(kBaseLimbs) || depth == kDepth) return WriteBase(out, v, width);
+  const int level = SplitLevel(bits);
+  const size_t m = kSplit[level];
+  mpz_tdiv_qr(gHigh[depth], gLow[depth], v, Power(level));
+  if (mpz_sgn(gHigh[depth]) == 0) return WriteSplit(out, gLow[depth], width, depth + 1);
+  const size_t n = WriteSplit(out, gHigh[depth], width > m ? width - m : 0, depth + 1);
+  return n + WriteSplit(out + n, gLow[depth], m, depth + 1);
+}
+
+}  // namespace
+
+void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
+  if (n > kChunkedDigits) {
+    if (n >= sizeof gLongText) n = sizeof gLongText - 1;  // never: texts are shorter
+    memcpy(gLongText, digits, n);
+    gLongText[n] = '\0';
+    mpz_set_str(gWhole, gLongText, 10);
+  } else {
+    ReadSplit(gWhole, digits, n, 0);
+  }
+  SetFromMpz(z, gWhole);
+  TrimKept(gWhole);
+}
+
+size_t WriteDigits(char* out, const mpz_t v) {
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
+  mpz_t magnitude;
+  mpz_roinit_n(magnitude, v->_mp_d, n);
+  if (n > kChunkedLimbs) {
+    mpz_get_str(out, 10, magnitude);
+    return strlen(out);
+  }
+  const size_t length = WriteSplit(out, magnitude, 0, 0);
+  out[length] = '\0';
+  return length;
+}
+
+}  // namespace arq

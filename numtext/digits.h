@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// Decimal digits to and from whole numbers without the heap for numbers of
+// up to 4608 bits (1387 digits): chunks of 19 digits (9 with 32-bit limbs)
+// on a static limb area, pieces of more than 1024 bits split at kept powers
+// of ten. GMP's own conversions take blocks from the heap for their tables
+// of powers from a few hundred digits on (where depends on the processor);
+// longer numbers still go through GMP.
+#ifndef ARQ_NUMTEXT_DIGITS_H
+#define ARQ_NUMTEXT_DIGITS_H
+
+#include <stddef.h>
+
+#include <gmp.h>
+
+#include <NTL/ZZ.h>
+
+namespace arq {
+
+// z := the whole number of the n digits at `digits` (characters 0 to 9; no
+// sign, no NUL needed).
+void ReadDigits(NTL::ZZ& z, const char* digits, size_t n);
+
+// Writes the digits of |v|, NUL-terminated, at out (room for
+// mpz_sizeinbase(v, 10) + 1 characters); answers their number.
+size_t WriteDigits(char* out, const mpz_t v);
+
+}  // namespace arq
+
+#endif

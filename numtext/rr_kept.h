@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// RR operations whose temporaries live from call to call, and the rule that
+// keeps such temporaries sized by the precision.
+//
+// NTL's add, sub, mul, sqr, compare and conversions keep their temporaries
+// in thread-local variables and take nothing from the heap once warm. Its
+// div, SqrRoot and power do not: SqrRoot and power create fresh locals, and
+// div's registers are freed after every call above 128 limbs (from about
+// 600 digits on a 64-bit build, 300 on i386). The three below give the same
+// results bit for bit, with the same steps, on integers kept here.
+#ifndef ARQ_NUMTEXT_RR_KEPT_H
+#define ARQ_NUMTEXT_RR_KEPT_H
+
+#include <gmp.h>
+
+#include <NTL/RR.h>
+#include <NTL/ZZ.h>
+
+namespace arq {
+
+// The m with 2^(m-1) <= |x| < 2^m; 0 for zero.
+inline long BinaryMagnitude(const NTL::RR& x) {
+  if (NTL::IsZero(x)) return 0;
+  return NTL::NumBits(x.mantissa()) + x.exponent();
+}
+
+// z := a / b at the working precision (NTL's div); b is not zero.
+void DivideKept(NTL::RR& z, const NTL::RR& a, const NTL::RR& b);
+
+// z := the square root of a at the working precision (NTL's SqrRoot); a >= 0.
+void SquareRootKept(NTL::RR& z, const NTL::RR& a);
+
+// z := a^e at the working precision (NTL's power of an RR to a long).
+void PowerKept(NTL::RR& z, const NTL::RR& a, long e);
+
+// A scratch kept between calls may hold far more than the working precision
+// needs after one long literal or one wide "last" value; then it is freed
+// (and refilled by the next call that needs it), so that what stays is
+// sized by the precision: 16 times its bits and 16384 bits more.
+long KeptLimbLimit();
+inline void TrimKept(NTL::ZZ& z) {
+  if (z.MaxAlloc() > KeptLimbLimit()) z.kill();
+}
+inline void TrimKept(NTL::RR& x) { TrimKept(x.x); }
+inline void TrimKept(mpz_t m) {
+  if (m->_mp_alloc > KeptLimbLimit()) {
+    mpz_clear(m);
+    mpz_init(m);  // holds no memory
+  }
+}
+
+// Frees a kept integer or value outright (at a precision switch).
+inline void FreeKept(NTL::RR& x) {
+  x.x.kill();
+  x.e = 0;
+}
+inline void FreeKept(mpz_t m) {
+  mpz_clear(m);
+  mpz_init(m);
+}
+
+}  // namespace arq
+
+#endif
