@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
-# Cross build for 32-bit Windows with Debian's mingw-w64 (posix threads).
+# Cross build for 32-bit Windows with Debian's mingw-w64, the Win32 thread model
+# (no winpthreads: see docs/windows.md, Imports).
 # GMP and NTL come from ARQ_WIN32_PREFIX, the cache that
 # scripts/win32/build-deps.sh fills. Everything is linked statically, so the
 # DLL and the programs need no compiler DLL at run time.
@@ -7,8 +8,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(ARQ_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ARQ_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ARQ_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${ARQ_MINGW_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${ARQ_MINGW_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${ARQ_MINGW_TRIPLE}-windres)
 
 if(NOT ARQ_WIN32_PREFIX AND DEFINED ENV{ARQ_WIN32_PREFIX})

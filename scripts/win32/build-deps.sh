@@ -14,15 +14,35 @@ prefix=$cache/i686
 cflags="-O2 -msse2 -mfpmath=sse"
 ldflags="-static -static-libgcc -static-libstdc++"
 
-# The stamp names what the cache was built from: the Debian source versions and
-# this script, so a change to either rebuilds.
+# The library sources are Debian's source packages: from a folder of their
+# files when one is given (ARQ_WIN32_SOURCES: the .dsc, original and Debian
+# archives, as the source archive holds them; nothing is fetched then),
+# otherwise from apt-get source.
 sources=(gmp ntl mpfr4 flint flint-arb)
-versions=$(apt-cache showsrc "${sources[@]}" 2>/dev/null | awk '/^Package:/{p=$2} /^Version:/{print p"="$2}' | sort -u | tr '\n' ' ')
+sources_dir=${ARQ_WIN32_SOURCES:-}
+if [ -n "$sources_dir" ]; then
+  sources_dir=$(cd "$sources_dir" && pwd) || { echo "build-deps: no folder $ARQ_WIN32_SOURCES" >&2; exit 1; }
+  versions=""
+  for s in "${sources[@]}"; do
+    dsc=("$sources_dir/${s}_"*.dsc)
+    [ "${#dsc[@]}" = 1 ] && [ -f "${dsc[0]}" ] ||
+      { echo "build-deps: $sources_dir holds no single ${s}_*.dsc; nothing is fetched when the sources come from a folder" >&2; exit 1; }
+    versions+="$s=$(sed -n 's/^Version: //p' "${dsc[0]}")"$'\n'
+  done
+  versions=$(sort <<<"$versions" | sed '/^$/d' | tr '\n' ' ')
+else
+  versions=$(apt-cache showsrc "${sources[@]}" 2>/dev/null | awk '/^Package:/{p=$2} /^Version:/{print p"="$2}' | sort -u | tr '\n' ' ')
+fi
 for s in "${sources[@]}"; do
   grep -q "^$s=" <<<"${versions// /$'\n'}" ||
     { echo "build-deps: no deb-src entry for $s (run install-tools.sh)" >&2; exit 1; }
 done
-key="$versions $(sha256sum "$0" "$here/cross-cxx" "$here/wine-run" | cut -c1-16 | tr '\n' ' ')"
+# Our changes to the libraries, applied in name order to the source package
+# each file's name starts with (gmp-*.patch to GMP, flint-arb-*.patch to Arb).
+patches=("$here"/patches/*.patch)
+# The stamp names what the cache was built from: the Debian source versions,
+# the patches and the build scripts, so a change to any of them rebuilds.
+key="$versions $(sha256sum "$0" "$here/cross-cxx" "$here/wine-run" "${patches[@]}" | cut -c1-16 | tr '\n' ' ')"
 mkdir -p "$cache"
 # One build at a time per cache; a run that waited finds the stamp written.
 exec 9>"$cache/lock"
@@ -32,7 +52,7 @@ if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$key" ]; then
   exit 0
 fi
 
-rm -rf "$cache/src" "$prefix" "$cache/wineprefix" "$cache/stamp"
+rm -rf "$cache/src" "$prefix" "$cache/wineprefix" "$cache/stamp" "$cache/patches.txt"
 mkdir -p "$cache/src" "$prefix"
 log=$cache/build.log
 : >"$log"
@@ -42,7 +62,19 @@ fail() { echo "build-deps: $1 failed; last lines of $log:" >&2; tail -n 30 "$log
 run() { "$@" >>"$log" 2>&1 || fail "'$*' (in $PWD)"; }
 
 cd "$cache/src"
-run apt-get source -qq "${sources[@]}"
+if [ -n "$sources_dir" ]; then
+  for s in "${sources[@]}"; do
+    dsc=("$sources_dir/${s}_"*.dsc)
+    # The .dsc and every file it lists; dpkg-source checks their checksums.
+    for f in "$(basename "${dsc[0]}")" $(awk '/^Files:/{f=1; next} /^[^ ]/{f=0} f{print $3}' "${dsc[0]}"); do
+      [ -f "$sources_dir/$f" ] || fail "the source file $f of $(basename "${dsc[0]}") in $sources_dir"
+      cp "$sources_dir/$f" .
+    done
+    run dpkg-source -x "$(basename "${dsc[0]}")"
+  done
+else
+  run apt-get source -qq "${sources[@]}"
+fi
 srcdir() { find "$cache/src" -maxdepth 1 -type d -name "$1" | head -n1; }
 gmp_src=$(srcdir 'gmp-*')
 ntl_src=$(srcdir 'ntl-*')
@@ -51,34 +83,36 @@ flint_src=$(srcdir 'flint-[0-9]*')
 arb_src=$(srcdir 'flint-arb-*')
 [ -n "$gmp_src" ] && [ -n "$ntl_src" ] && [ -n "$mpfr_src" ] && [ -n "$flint_src" ] && [ -n "$arb_src" ] ||
   fail "unpacking the sources"
+for p in "${patches[@]}"; do
+  case "$(basename "$p")" in
+    gmp-*) dir=$gmp_src ;;
+    ntl-*) dir=$ntl_src ;;
+    mpfr4-*) dir=$mpfr_src ;;
+    flint-arb-*) dir=$arb_src ;;
+    flint-*) dir=$flint_src ;;
+    *) fail "the patch $p (its name starts with no library's source package)" ;;
+  esac
+  run patch -d "$dir" -p1 --batch --forward -i "$p"
+  echo "$(sha256sum "$p" | cut -d' ' -f1)  $(basename "$dir")  $(basename "$p")" >>"$cache/patches.txt"
+done
 
-# GMP. Debian's source drops doc/, but the shipped configure still writes
-# doc/Makefile and the top Makefile still descends into it: give it a stub.
-# A fat library: every assembly code path of the x86 family is built in, and
-# GMP picks the one for the processor at the first call (cpuid). Its table
-# stops at the processors known in 2020: a later AMD family (Zen 5 is 0x1a)
-# would get the plain 386 code and a later Intel model only the Pentium Pro
-# code. The DLL needs SSE2, so the processor is at least a Pentium 4, Pentium
-# M or K8: a family or model past the table takes the newest code of its
-# vendor (Zen's, Sandy Bridge's).
+# GMP. A fat library: every assembly code path of the x86 family is built
+# in, and GMP picks the one for the processor at the first call (cpuid).
+# Three patches: gmp-doc-stub.patch gives configure the doc/Makefile.in that
+# Debian's source leaves out; gmp-fat-later-processors.patch gives a processor
+# past GMP's table of 2020 its vendor's newest code (the DLL needs SSE2, so
+# nothing older than a Pentium 4, Pentium M or K8 runs it);
+# gmp-inline-isspace.patch adds a header with the C locale's isspace inline,
+# which -include forces into every GMP file, since mpz_set_str asks isspace()
+# of every digit it reads and msvcrt's isspace is a call that looks up the
+# thread's locale each time (half the time of reading 1000 digits under Wine).
 echo "build-deps: GMP ($(basename "$gmp_src"))"
-mkdir -p "$gmp_src/doc" "$gmp_src/build-$host"
-printf 'all:\n\t@:\n.DEFAULT:\n\t@:\n' >"$gmp_src/doc/Makefile.in"
+mkdir -p "$gmp_src/build-$host"
 fat=$gmp_src/mpn/x86/fat/fat.c
-perl -0pi -e 's|\n(\t\tcase 0x2a:\t\t/\* SBR \*/)|\n\t\tdefault:\t\t/* a later model */\n$1|; s|\n(\t    case 0x17:\t\t/\* zen \*/)|\n\t    default:\t\t/* a later family */\n$1|' "$fat"
 [ "$(grep -c -e 'a later model' -e 'a later family' "$fat")" = 2 ] || fail "GMP's processor table ($fat)"
-# mpz_set_str asks isspace() of every digit it reads, and msvcrt's isspace is
-# a call that looks up the thread's locale each time (half the time of reading
-# 1000 digits under Wine): GMP's files get the C locale's isspace inline.
-cat >"$gmp_src/arq-isspace.h" <<'EOF'
-#include <ctype.h>
-static __inline__ int arq_isspace (int c) { return c == ' ' || (unsigned) (c - '\t') < 5; }
-#undef isspace
-#define isspace(c) arq_isspace (c)
-EOF
 cd "$gmp_src/build-$host"
 run ../configure --build="$(../config.guess)" --host=$host --prefix="$prefix" \
-  --enable-static --disable-shared --enable-fat CC=$host-gcc-posix \
+  --enable-static --disable-shared --enable-fat CC=$host-gcc-win32 \
   CFLAGS="$cflags -include $gmp_src/arq-isspace.h"
 grep -q '^path= x86/fat ' config.log || fail "GMP's fat configuration"
 run make -j"$jobs"
@@ -116,7 +150,7 @@ mkdir -p "$mpfr_src/build-$host"
 cd "$mpfr_src/build-$host"
 run ../configure --build="$(../config.guess)" --host=$host --prefix="$prefix" \
   --enable-static --disable-shared --disable-thread-safe --with-gmp="$prefix" \
-  CC=$host-gcc-posix CFLAGS="$cflags"
+  CC=$host-gcc-win32 CFLAGS="$cflags"
 run make -j"$jobs"
 run make install
 

@@ -9,7 +9,10 @@
 #   build.sh BUILD_DIR
 #
 # Environment: ARQ_WIN32_CACHE (default ~/.cache/arq-win32), ARQ_JOBS (default
-# 4). The caller holds BUILD_DIR/lock (see win32_lock in test-win32).
+# 4), ARQ_WIN32_SOURCES (a folder of the libraries' Debian source packages to
+# build from instead of apt-get source; default: debian-sources in the tree,
+# which an unpacked source archive has). The caller holds BUILD_DIR/lock (see
+# test-win32).
 set -euo pipefail
 win=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$win/../.." && pwd)
@@ -17,17 +20,20 @@ build=${1:?usage: build.sh BUILD_DIR}
 cache=${ARQ_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arq-win32}
 jobs=${ARQ_JOBS:-4}
 mkdir -p "$build"
+if [ -z "${ARQ_WIN32_SOURCES:-}" ] && [ -d "$root/debian-sources" ]; then
+  export ARQ_WIN32_SOURCES=$root/debian-sources
+fi
 
 step() { printf '== %s\n' "$*"; }
 
 step "tools"
 "$win/install-tools.sh"
 
-step "GMP, NTL, MPFR, FLINT and Arb for i686-w64-mingw32"
+step "GMP, NTL, MPFR, FLINT and Arb for i686-w64-mingw32 (sources: ${ARQ_WIN32_SOURCES:-apt-get source})"
 ARQ_JOBS=$jobs "$win/build-deps.sh" "$cache"
 
 step "ArqPlugin.dll and arq.exe"
-i686-w64-mingw32-g++-posix -std=c++17 -fsyntax-only -I"$root" "$win/abi_check.cpp"
+i686-w64-mingw32-g++-win32 -std=c++17 -fsyntax-only -I"$root" "$win/abi_check.cpp"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-toolchain.cmake" \
   -DARQ_WIN32_PREFIX="$cache/i686" -DCMAKE_BUILD_TYPE=Release -DARQ_BUILD_TESTS=OFF >"$build/cmake.log" 2>&1 ||
   { cat "$build/cmake.log" >&2; exit 1; }

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: LGPL-3.0-or-later
-# Installs, when missing, what the 32-bit Windows build and its test run need:
-# the i686 mingw-w64 cross compilers (posix threads), a native gcc and libc6-dev
-# (GMP's and MPFR's configure build helper programs for the build machine), m4,
-# dpkg-dev and xz-utils (apt-get source), make, cmake, 32-bit Wine and
-# python3-pefile (the package test reads the version resources). When
+# Installs, when missing, what the 32-bit Windows build, the archives and their
+# test need: the i686 mingw-w64 cross compilers with the Win32 thread model, a
+# native gcc and libc6-dev (GMP's and MPFR's configure build helper programs
+# for the build machine), m4, dpkg-dev, xz-utils and patch (unpacking and
+# patching the libraries' Debian sources), make, cmake, 32-bit Wine,
+# python3-pefile (the package test reads the programs' headers) and unzip (it
+# unpacks the source archive as a user does); git only in a git checkout.
+# Unless the library sources come from a folder (ARQ_WIN32_SOURCES), when
 # `apt-get source gmp` would find nothing, adds deb-src twins of the machine's
 # Debian entries, from /etc/apt/sources.list.d/debian.sources (deb822) or from
 # the one-line /etc/apt/sources.list.
 #
+#   install-tools.sh          install what is missing
+#   install-tools.sh --list   print the packages (what REBUILD.txt names)
+#
 # Runs as root, or through sudo. Without either it prints the exact commands
 # to run as root and fails, as the other scripts do.
 set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-wanted=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  gcc libc6-dev m4 make cmake dpkg-dev xz-utils wine wine32:i386 python3-pefile)
+wanted=(g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
+  gcc libc6-dev m4 make cmake dpkg-dev xz-utils patch wine wine32:i386 python3-pefile unzip)
+if [ "${1:-}" = --list ]; then
+  echo "${wanted[*]}"
+  exit 0
+fi
+[ -e "$root/.git" ] && wanted+=(git)
+# The library sources from a folder (as build.sh chooses them): no deb-src.
+sources_dir=${ARQ_WIN32_SOURCES:-}
+[ -z "$sources_dir" ] && [ -d "$root/debian-sources" ] && sources_dir=$root/debian-sources
 deb822_list=/etc/apt/sources.list.d/debian.sources
 oneline_list=/etc/apt/sources.list
 src_deb822=/etc/apt/sources.list.d/arq-deb-src.sources
@@ -29,7 +44,7 @@ dpkg --print-foreign-architectures | grep -qx i386 || need_arch=1
 missing=()
 for p in "${wanted[@]}"; do have_pkg "$p" || missing+=("$p"); done
 need_src=0
-have_gmp_source || need_src=1
+[ -n "$sources_dir" ] || have_gmp_source || need_src=1
 
 [ "$need_arch" -eq 0 ] && [ "${#missing[@]}" -eq 0 ] && [ "$need_src" -eq 0 ] && exit 0
 
@@ -73,8 +88,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
     apt_get install -y --no-install-recommends "${missing[@]}"
 fi
-have_gmp_source || { echo "install-tools: apt-get source gmp still finds nothing" >&2; exit 1; }
+[ -n "$sources_dir" ] || have_gmp_source ||
+  { echo "install-tools: apt-get source gmp still finds nothing" >&2; exit 1; }
 
-for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-objdump gcc m4 wine wineserver; do
+for tool in i686-w64-mingw32-g++-win32 i686-w64-mingw32-gcc-win32 i686-w64-mingw32-objdump gcc m4 wine wineserver; do
   command -v "$tool" >/dev/null || { echo "install-tools: $tool not found after install" >&2; exit 1; }
 done
