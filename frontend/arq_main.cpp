@@ -2,6 +2,7 @@
 // arq: a calculator that runs REALbasic-style statements through the
 // stand-in host and the Arq plug-in.
 #include <errno.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -217,6 +218,14 @@ void ClearWorking() {
   }
 }
 
+// Each answer line goes out at once to a terminal or a pipe (a program may
+// read the answers as they come); into a regular file, standard output is
+// written a block at a time, flushed before every message on standard error
+// and at the end, so the two still come out in order.
+bool gFlushEachLine = true;
+
+void FlushOutput() { fflush(stdout); }
+
 void PrintLine(const std::string& line) {
 #ifndef _WIN32
   if (gShowWorking) BlockAlarm(true);
@@ -224,7 +233,7 @@ void PrintLine(const std::string& line) {
   ClearWorking();
   fwrite(line.data(), 1, line.size(), stdout);
   fputc('\n', stdout);
-  fflush(stdout);
+  if (gFlushEachLine) fflush(stdout);
 #ifndef _WIN32
   if (gShowWorking) BlockAlarm(false);
 #endif
@@ -304,6 +313,7 @@ void RunStream(Session& s, std::istream& in, const std::string& name) {
   for (int number = 1; arqscript::ReadTextLine(in, line); ++number) {
     if (number == 1) arqscript::SkipByteOrderMark(line);
     if (offset < kTextProbe && line.find('\0') != std::string::npos) {
+      FlushOutput();
       fprintf(stderr, "arq: %s: not a text file (a NUL byte on line %d)\n", name.c_str(), number);
       s.failed = true;
       return;
@@ -561,6 +571,7 @@ void RunPrompt(Session& s) {
 }
 
 int Fail(const std::string& message, int status) {
+  FlushOutput();
   fprintf(stderr, "arq: %s\n", message.c_str());
   return status;
 }
@@ -573,6 +584,8 @@ struct Input {
 }  // namespace
 
 int main(int argc, char** argv) {
+  struct stat out;
+  if (fstat(fileno(stdout), &out) == 0 && S_ISREG(out.st_mode)) gFlushEachLine = false;
   std::string plugin;
   const char* fromEnvironment = getenv("ARQ_PLUGIN");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') plugin = fromEnvironment;
@@ -671,6 +684,7 @@ int main(int argc, char** argv) {
         script.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
         script.open(in.text, std::ios::binary);
         if (!script) {
+          FlushOutput();
           fprintf(stderr, "arq: cannot read %s: %s\n", in.text.c_str(), strerror(errno));
           session.failed = true;
           break;
