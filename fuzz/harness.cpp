@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/oracle.h"
 #include "numtext/text_limits.h"
 #include "rbhost/host.h"
 
@@ -43,6 +44,9 @@ const std::vector<std::string>& MethodNames() {
   }();
   return names;
 }
+
+// The low tier's precisions: 1 to kLowDigits digits.
+constexpr int32_t kLowDigits = 100;
 
 // Precision requests beside the common small ones.
 const int32_t kPrecisions[] = {0,          -20,   1,      2,     10,    11,         16,
@@ -202,6 +206,13 @@ int32_t DigitsFor(int32_t request) {
 
 int32_t ReadPrecision(Reader& in) {
   uint8_t p = in.byte();
+  if (TheOptions.low) {
+    // The same forms as below (the seed scripts' 4-byte word included), every
+    // request above kLowDigits taken modulo kLowDigits.
+    int32_t request = p < 240 ? 1 + p % kLowDigits
+                              : p < 248 ? Pick(kPrecisions, in.byte()) : static_cast<int32_t>(in.word());
+    return DigitsFor(request) > kLowDigits ? 1 + DigitsFor(request) % kLowDigits : request;
+  }
   if (p < 160) return 1 + p % 24;
   if (p < 224) return 25 + 8 * in.byte();
   if (p < 248) return Pick(kPrecisions, in.byte());
@@ -467,6 +478,10 @@ bool IsIntegerMethod(const std::string& name) {
 //    modular power: 3.7 s at 33000 bits, a minute at 106000).
 // ---------------------------------------------------------------------------
 constexpr int32_t kLongFactorialDigits = 10000;
+// The low tier's precisions, and the longest exact text of "last" the bit
+// check passes (a plain fraction of about 0.3 digits a bit of the mantissa
+// and one a bit of negative exponent).
+constexpr size_t kExactTextLength = 20000;
 
 // An argument as the arq statement language writes it: "..." with "" for a
 // quote, and Chr(n) joined with + for bytes outside printable ASCII.
@@ -554,7 +569,9 @@ class Session {
       }
       if (row == nullptr || !row->parsed || avoided(name, args)) continue;
       if (name == "ArqsetPrecision") {
-        digits_ = DigitsFor(setPrecision(args[0].integer));
+        int32_t request = args[0].integer;
+        if (TheOptions.low && DigitsFor(request) > kLowDigits) request = 1 + DigitsFor(request) % kLowDigits;
+        digits_ = DigitsFor(setPrecision(request));
       } else {
         call(name, args);
       }
@@ -568,6 +585,7 @@ class Session {
   bool clockSeeded_ = false;
   bool longFactorial_ = false;  // this input has had its one gamma above 10000 digits
   std::vector<std::string> log_;
+  std::string checking_;        // what an internal call checks, for the finding's text
 
   // A String argument; a wide "last" is made on the spot, by calls that the
   // trace and the case lines show like every other.
@@ -593,9 +611,9 @@ class Session {
     abort();
   }
 
-  int32_t setPrecision(int32_t request) {
+  int32_t setPrecision(int32_t request, bool internal = false) {
     if (host_.find("ArqsetPrecision") == nullptr) return 16;
-    call("ArqsetPrecision", {rbhost::Value::Integer(request)});
+    call("ArqsetPrecision", {rbhost::Value::Integer(request)}, internal);
     if (host_.find("ArqgetPrecision") != nullptr) {
       rbhost::Value got = call("ArqgetPrecision", {}, true);
       if (got.integer != DigitsFor(request))
@@ -683,6 +701,9 @@ class Session {
     line += ")";
     log_.push_back(line + "  [" + std::to_string(digits_) + " digits]");
     rbhost::Value result;
+    Expected expected;
+    if (TheOptions.trace && TheOptions.oracle) fprintf(stderr, "  (oracle) %s\n", log_.back().c_str());
+    if (TheOptions.oracle) expected = OracleExpect(name, args);
     auto start = std::chrono::steady_clock::now();
     try {
       result = host_.call(name, args);
@@ -697,7 +718,92 @@ class Session {
     if (TheOptions.callLimit > 0 && seconds > limitFor(name, digits_))
       finding(name + " ran for " + std::to_string(seconds) + " s");
     check(name, result);
+    if (TheOptions.oracle) {
+      if (expected.known) compare(name, expected, result);
+      OracleAfter(result);
+      if (expected.known && !internal && result.type == rbhost::Type::String && name != "Arqparse" &&
+          !IsErrorText(result.text))
+        checkLastBits(name);
+    }
     return result;
+  }
+
+  // The answer against the oracle's: texts character for character, doubles
+  // bit for bit, a Boolean method's message box.
+  void compare(const std::string& name, const Expected& expected, const rbhost::Value& result) {
+    const rbhost::Value& want = expected.value;
+    bool same = want.type == result.type;
+    if (same) {
+      switch (want.type) {
+        case rbhost::Type::String:
+          same = want.text == result.text;
+          break;
+        case rbhost::Type::Boolean:
+          same = want.boolean == result.boolean;
+          break;
+        case rbhost::Type::Integer:
+          same = want.integer == result.integer;
+          break;
+        case rbhost::Type::Double:
+          same = memcmp(&want.real, &result.real, sizeof want.real) == 0;
+          break;
+        default:
+          break;
+      }
+    }
+    const bool shown = !host_.messages().empty();
+    if (same && shown == expected.messageBox) return;
+    std::string what = name + " answered " + ShownAnswer(result) + (shown ? " (with a message box)" : "") +
+                       ", the oracle " + ShownAnswer(want) + (expected.messageBox ? " (with a message box)" : "") +
+                       " [" + expected.why + "]";
+    if (!checking_.empty()) what += " " + checking_;
+    finding("value oracle: " + what);
+  }
+
+  static std::string ShownAnswer(const rbhost::Value& v) {
+    if (v.type == rbhost::Type::None) return "nothing";
+    if (v.type == rbhost::Type::String && v.text.size() > 80) return "\"" + v.text + "\"";
+    return Shown(v);
+  }
+
+  // Whether "last" holds every bit the oracle says it must: Arqeq of "last"
+  // and the value's exact decimal fraction, which the intake reads without
+  // rounding. A value wider than the working precision (Arqexp10's 16 more
+  // bits) is compared at a precision that holds it, up to 2000 digits.
+  void checkLastBits(const std::string& after) {
+    if (host_.find("Arqeq") == nullptr) return;
+    const long bits = OracleLastBits();
+    const long working = digits_ * 5L < 53 ? 53 : digits_ * 5L;
+    checking_ = "(the bits of last after " + after + ")";
+    if (bits <= working) {
+      sameAsLast(OracleExactLastText(kExactTextLength), after);
+    } else if (digits_ <= 2000) {
+      const int32_t was = digits_;
+      digits_ = DigitsFor(setPrecision(static_cast<int32_t>((bits + 4) / 5), true));
+      sameAsLast(OracleExactLastText(kExactTextLength), after);
+      digits_ = DigitsFor(setPrecision(was, true));
+    }
+    checking_.clear();
+  }
+
+  // Arqeq("last", text) must answer True. Called on the host directly: the
+  // oracle knows the answer, and reading the long text once more would cost
+  // it more than the plug-in.
+  void sameAsLast(const std::string& text, const std::string& after) {
+    if (text.empty()) return;
+    log_.push_back("Arqeq(\"last\", " + Shown(text) + ")  [" + std::to_string(digits_) + " digits]");
+    rbhost::Value result;
+    try {
+      result = host_.call("Arqeq", {rbhost::Value("last"), rbhost::Value(text)});
+    } catch (const std::exception& e) {
+      finding(std::string("Arqeq made the host throw: ") + e.what());
+    }
+    log_.back() += " -> " + Shown(result);
+    if (TheOptions.trace) fprintf(stderr, "          %s\n", log_.back().c_str());
+    check("Arqeq", result);
+    if (!result.boolean || !host_.messages().empty())
+      finding("value oracle: last does not hold the value the oracle computed for " + after +
+              " (Arqeq of last and its exact text answered " + Shown(result) + ")");
   }
 
   void check(const std::string& name, const rbhost::Value& result) {

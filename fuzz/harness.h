@@ -9,6 +9,10 @@
 //                       p < 224: 25 + 8 * next byte digits
 //                       p < 248: kPrecisions[next byte]   (edges: 0, -20, 30001, ...)
 //                       else:    next 4 bytes, little-endian int32
+//              In the low tier (Options::low): p < 240: 1 + p % 100 digits,
+//              p < 248: kPrecisions[next byte], else the 4-byte word, and
+//              every request of more than 100 digits (these and the input's
+//              ArqsetPrecision calls) taken as 1 + its digits % 100.
 //   angle      byte:    bit 0 set: degrees
 //   calls      up to 16 of: method byte (the byte-th registered method,
 //              counted modulo their number), then per
@@ -30,6 +34,8 @@ struct Options {
   bool trace = false;    // print every call, its answer and its time to stderr
   bool cases = false;    // print the calls and answers to stdout as case-file lines
   double callLimit = 0;  // seconds; a slower call is a finding (0: no limit)
+  bool oracle = true;    // every answer checked against the value oracle (fuzz/oracle.h)
+  bool low = false;      // the low-precision tier: almost every input at 1 to 100 digits
 };
 void Configure(const Options& options);
 

@@ -3,14 +3,18 @@
 // libFuzzer does not serve, in the test suite (the committed corpus), and to
 // read a finding call by call. Also turns readable scripts into inputs.
 //
-//   arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS] FILE|DIR...
+//   arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS]
+//              [--low] [--no-oracle] FILE|DIR...
 //       --cases      the calls and answers as case-file lines, a case a file
 //       --timing     the seconds each input took, one "SECONDS FILE" line each
 //       --shard=K/N  only the K-th of every N files (K from 0), so that the
 //                    test suite can run a corpus as several short tests
+//       --low        the low-precision tier (what ARQ_FUZZ_TIER=low fuzzes)
+//       --no-oracle  the answers' shape only, no value oracle
 //   arq_replay --encode SCRIPTS OUTDIR    one script per line ('#' comments);
 //                                         writes OUTDIR/seed-<line>
 //   arq_replay --encode-one 'SCRIPT' OUTFILE
+//   arq_replay --oracle-self-test           the oracle's own reference pieces
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "fuzz/oracle.h"
 
 namespace {
 
@@ -111,6 +116,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--encode") return EncodeAll(args[1], args[2]);
   if (args.size() == 3 && args[0] == "--encode-one") return EncodeOne(args[1], args[2]);
+  if (args.size() == 1 && args[0] == "--oracle-self-test") {
+    const std::string failures = arqfuzz::OracleSelfTest();
+    fputs(failures.empty() ? "the oracle's writer, intake and generator hold\n" : failures.c_str(),
+          failures.empty() ? stdout : stderr);
+    return failures.empty() ? 0 : 1;
+  }
   arqfuzz::Options options;
   std::vector<std::string> paths;
   bool timing = false;
@@ -122,6 +133,10 @@ int main(int argc, char** argv) {
       options.cases = true;
     else if (a == "--timing")
       timing = true;
+    else if (a == "--low")
+      options.low = true;
+    else if (a == "--no-oracle")
+      options.oracle = false;
     else if (a.compare(0, 8, "--shard=") == 0 && sscanf(a.c_str() + 8, "%u/%u", &shard, &shards) == 2 &&
              shard < shards)
       continue;
@@ -133,7 +148,8 @@ int main(int argc, char** argv) {
   if (paths.empty()) {
     fprintf(
         stderr,
-        "usage: arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS] FILE|DIR...\n"
+        "usage: arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS] [--low]\n"
+        "                  [--no-oracle] FILE|DIR...\n"
         "       arq_replay --encode SCRIPTS OUTDIR\n"
         "       arq_replay --encode-one 'SCRIPT' OUTFILE\n");
     return 2;
@@ -142,6 +158,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> all = Inputs(paths), files;
   for (size_t i = 0; i < all.size(); ++i)
     if (i % shards == shard) files.push_back(all[i]);
+  if (files.empty()) {
+    fprintf(stderr, "arq_replay: no input to replay\n");
+    return 2;
+  }
   for (const auto& file : files) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(file, bytes)) {

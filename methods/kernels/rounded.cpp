@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "methods/kernels/rounded.h"
 
+#include <algorithm>
+
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
 #include "numtext/rr_kept.h"
@@ -135,13 +137,32 @@ bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, con
   return ok;
 }
 
+namespace {
+
+// The bits of the arguments' mantissas (a and b of the set). A value can lie
+// as far below 1 as an argument has bits (the cosine of a wide argument next
+// to pi/2), so the loop gives up only once its precision has passed them.
+slong ArgumentBits(const KernelScratch& s) {
+  slong bits = 0;
+  for (const arb_struct* a : {s.a, s.b}) {
+    if (arf_is_finite(arb_midref(a))) bits = std::max(bits, static_cast<slong>(arf_bits(arb_midref(a))));
+  }
+  return bits;
+}
+
+}  // namespace
+
 bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context) {
   const slong p = NTL::RR::precision();
+  const slong enough = p + ArgumentBits(s) + 64;
   slong prec = p + kGuardBits;
   for (int round = 1;; ++round, prec *= 2) {
     evaluate(s.value, prec, context);
-    if (!arb_is_finite(s.value) || arb_is_exact(s.value) || round == kMaxRounds ||
-        arb_can_round_arf(s.value, p, ARF_RND_NEAR) || EndsRoundAlike(s, p)) {
+    // A ball that is not finite may hold a pole only at this precision (the
+    // tangent of a wide argument next to pi/2): it is refined like the rest.
+    if ((round >= kMaxRounds && prec > enough) || arb_is_exact(s.value) ||
+        (arb_is_finite(s.value) &&
+         (arb_can_round_arf(s.value, p, ARF_RND_NEAR) || EndsRoundAlike(s, p)))) {
       break;
     }
   }
