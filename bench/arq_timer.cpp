@@ -20,6 +20,15 @@
 // each with one such line, so that a driver can interleave several builds
 // case by case without starting a process (or Wine) for each; an empty line
 // or end of input ends it.
+//
+// Built with the allocation counter (the target arq_timer_counting; not on
+// Windows), each line has two more fields: the heap allocations a call makes
+// in the plug-in's own code and in the host's entry points it calls, in the
+// steady state: after the untimed first call and the timed ones, a run of
+// kCountRuns[0] calls and one of kCountRuns[1], the difference of their
+// counts over the difference of their calls (what a run makes once drops
+// out). The plain arq_timer has no counter, so its times carry none of its
+// cost.
 #include <gmp.h>
 
 #include <chrono>
@@ -38,6 +47,9 @@
 #include "bench/cases.h"
 #include "bench/host_arguments.h"
 #include "rbhost/host.h"
+#ifdef ARQ_COUNT_ALLOCATIONS
+#include "rbhost/alloc_count.h"
+#endif
 
 #ifndef ARQ_PLUGIN_PATH
 #define ARQ_PLUGIN_PATH "ArqPlugin.so"
@@ -56,6 +68,32 @@ uint64_t Fnv1a(const std::string& s) {
 
 // (case label, digits) pairs that had their untimed first call.
 std::set<std::pair<std::string, int>> warmed;
+
+#ifdef ARQ_COUNT_ALLOCATIONS
+// The two runs whose difference gives the allocations of one call; slower
+// calls (over kSlowCall seconds) use the second pair.
+constexpr long kCountRuns[2] = {2, 10};
+constexpr long kSlowCountRuns[2] = {1, 3};
+constexpr double kSlowCall = 0.01;
+
+// "\tplugin\thost": allocations per call in the steady state.
+std::string CountAllocations(rbhost::Host& host, const bench::Case& c, const std::vector<rbhost::Value>& args,
+                             double secondsPerCall) {
+  const long* runs = secondsPerCall > kSlowCall ? kSlowCountRuns : kCountRuns;
+  rbhost::AllocationCounts made[2];
+  for (int k = 0; k < 2; ++k) {
+    const rbhost::AllocationCounts before = rbhost::CurrentAllocations();
+    for (long i = 0; i < runs[k]; ++i) host.call(c.method, args);
+    made[k] = rbhost::AllocationsBetween(before, rbhost::CurrentAllocations());
+  }
+  const double calls = static_cast<double>(runs[1] - runs[0]);
+  char text[64];
+  std::snprintf(text, sizeof text, "\t%.4g\t%.4g",
+                (static_cast<double>(made[1].plugin) - static_cast<double>(made[0].plugin)) / calls,
+                (static_cast<double>(made[1].host) - static_cast<double>(made[0].host)) / calls);
+  return text;
+}
+#endif
 
 // One line for a case at a precision.
 std::string Time(rbhost::Host& host, const bench::Case& c, int digits, double minTime) {
@@ -84,7 +122,11 @@ std::string Time(rbhost::Host& host, const bench::Case& c, int digits, double mi
   else
     std::snprintf(line, sizeof line, "%s\t%d\t%.6g\t%ld\t%016llx", c.label.c_str(), digits, total / calls, calls,
                   static_cast<unsigned long long>(hash));
+#ifdef ARQ_COUNT_ALLOCATIONS
+  return line + CountAllocations(host, c, args, total / calls);
+#else
   return line;
+#endif
 }
 
 int Serve(rbhost::Host& host) {
@@ -128,7 +170,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (version) {
+#ifdef ARQ_COUNT_ALLOCATIONS
+    std::printf("GMP %s, %d-bit limbs, allocations counted\n", gmp_version, GMP_LIMB_BITS);
+#else
     std::printf("GMP %s, %d-bit limbs\n", gmp_version, GMP_LIMB_BITS);
+#endif
     return 0;
   }
   if (list) {
@@ -142,6 +188,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arq_timer: cannot load %s: %s\n", plugin.c_str(), e.what());
     return 1;
   }
+#ifdef ARQ_COUNT_ALLOCATIONS
+  if (!rbhost::AllocationCountingActive()) {
+    std::fprintf(stderr, "arq_timer: the allocation counter is not in place\n");
+    return 1;
+  }
+#endif
   if (serve) return Serve(*host);
   for (const bench::Case* c : sel.cases) {
     for (int d : sel.digits) {

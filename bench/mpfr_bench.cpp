@@ -17,9 +17,9 @@
 //
 // --powm times the unit of the prime test's measurement, one modular power:
 // GMP's mpz_powm of a random base (fixed seed) to the exponent n - 1 modulo
-// n, n in bench::NumberText's form. Calls, each on a new base, repeat until
-// they took --min-time (one call by default); prints
-// "seconds-per-call<TAB>calls".
+// n, n in bench::NumberText's form. Calls, each on a new base (timed in
+// batches when one is short), repeat until they took --min-time (one call by
+// default); prints "seconds-per-call<TAB>calls".
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
@@ -151,26 +151,38 @@ int ModularPowers(const std::string& formula, double minTime) {
     std::fprintf(stderr, "mpfr_bench: --number=%s is not a product of 2^P[-C] or integer terms\n", formula.c_str());
     return 2;
   }
-  mpz_t n, e, base, r;
-  mpz_inits(n, e, base, r, nullptr);
+  mpz_t n, e, r;
+  mpz_inits(n, e, r, nullptr);
   mpz_set_str(n, text.c_str(), 10);
   mpz_sub_ui(e, n, 1);
   gmp_randstate_t random;
   gmp_randinit_default(random);
   gmp_randseed_ui(random, 20261223);
+  // Calls are timed in batches of bases drawn beforehand, so that a modular
+  // power of a small number is not dwarfed by reading the clock: a batch
+  // holds one call while a call takes over 10 microseconds, else 256.
+  constexpr size_t kBatch = 256;
+  mpz_t bases[kBatch];
+  for (mpz_t& b : bases) mpz_init(b);
+  size_t batch = 1;
   double total = 0;
   long calls = 0;
   do {
-    mpz_urandomm(base, random, e);
-    mpz_add_ui(base, base, 1);
+    for (size_t i = 0; i < batch; ++i) {
+      mpz_urandomm(bases[i], random, e);
+      mpz_add_ui(bases[i], bases[i], 1);
+    }
     auto start = std::chrono::steady_clock::now();
-    mpz_powm(r, base, e, n);
-    total += bench::SecondsSince(start);
-    ++calls;
+    for (size_t i = 0; i < batch; ++i) mpz_powm(r, bases[i], e, n);
+    double took = bench::SecondsSince(start);
+    total += took;
+    calls += static_cast<long>(batch);
+    if (batch == 1 && took < 1e-5) batch = kBatch;
   } while (total < minTime);
   std::printf("%.9g\t%ld\n", total / calls, calls);
+  for (mpz_t& b : bases) mpz_clear(b);
   gmp_randclear(random);
-  mpz_clears(n, e, base, r, nullptr);
+  mpz_clears(n, e, r, nullptr);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // arq: a calculator that runs REALbasic-style statements through the
 // stand-in host and the Arq plug-in.
 #include <errno.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +31,9 @@
 
 #ifdef ARQ_HAVE_LIBEDIT
 #include <editline/readline.h>
+#endif
+#ifdef __GLIBCXX__
+#include <ext/stdio_filebuf.h>
 #endif
 
 #include "arq_version.h"
@@ -69,8 +73,14 @@ const char kPluginFile[] = "ArqPlugin.dll";
 const char kPluginFile[] = "ArqPlugin.so";
 #endif
 
+// The names of standard input and of -e statements in messages.
+const std::string kStdin = "stdin";
+const std::string kStatement = "-e";
+
 // The first bytes of a file are checked for NUL bytes, which no script has.
 constexpr size_t kTextProbe = 4096;
+// Scripts are read in blocks of this size.
+constexpr size_t kReadBlock = 1 << 16;
 
 // The plug-in file in the directory of this executable.
 std::string PluginBesideExecutable() {
@@ -208,6 +218,14 @@ void ClearWorking() {
   }
 }
 
+// Each answer line goes out at once to a terminal or a pipe (a program may
+// read the answers as they come); into a regular file, standard output is
+// written a block at a time, flushed before every message on standard error
+// and at the end, so the two still come out in order.
+bool gFlushEachLine = true;
+
+void FlushOutput() { fflush(stdout); }
+
 void PrintLine(const std::string& line) {
 #ifndef _WIN32
   if (gShowWorking) BlockAlarm(true);
@@ -215,7 +233,7 @@ void PrintLine(const std::string& line) {
   ClearWorking();
   fwrite(line.data(), 1, line.size(), stdout);
   fputc('\n', stdout);
-  fflush(stdout);
+  if (gFlushEachLine) fflush(stdout);
 #ifndef _WIN32
   if (gShowWorking) BlockAlarm(false);
 #endif
@@ -257,7 +275,16 @@ struct Session {
   bool errorShown = false; // an Err# answer or a message box, under --strict
 };
 
-void RunStatement(Session& s, const std::string& where, const std::string& line, bool prompt) {
+// Where a statement comes from, named only when a message needs it: the
+// input's name, a separator and the line or statement number.
+struct Where {
+  const std::string& name;
+  const char* separator;
+  int number;
+  std::string text() const { return name + separator + std::to_string(number); }
+};
+
+void RunStatement(Session& s, const Where& where, const std::string& line, bool prompt) {
   if (arqscript::IsBlankOrComment(line)) return;
   if (s.echo) PrintLine("> " + line);
   std::string error;
@@ -267,11 +294,11 @@ void RunStatement(Session& s, const std::string& where, const std::string& line,
   CallEnds(prompt);
   if (outcome == arqscript::LineOutcome::Failed) {
     fflush(stdout);
-    fprintf(stderr, "arq: %s: %s\n", where.c_str(), error.c_str());
+    fprintf(stderr, "arq: %s: %s\n", where.text().c_str(), error.c_str());
     s.failed = true;
   } else if (s.strict && (report.errorText || report.messageBoxes > 0)) {
     fflush(stdout);
-    fprintf(stderr, "arq: %s: %s\n", where.c_str(),
+    fprintf(stderr, "arq: %s: %s\n", where.text().c_str(),
             report.errorText ? "the answer is an error text" : "the plug-in showed a message box");
     s.errorShown = true;
   }
@@ -286,13 +313,27 @@ void RunStream(Session& s, std::istream& in, const std::string& name) {
   for (int number = 1; arqscript::ReadTextLine(in, line); ++number) {
     if (number == 1) arqscript::SkipByteOrderMark(line);
     if (offset < kTextProbe && line.find('\0') != std::string::npos) {
+      FlushOutput();
       fprintf(stderr, "arq: %s: not a text file (a NUL byte on line %d)\n", name.c_str(), number);
       s.failed = true;
       return;
     }
     offset += line.size() + 1;
-    RunStatement(s, name + ":" + std::to_string(number), line, false);
+    RunStatement(s, Where{name, ":", number}, line, false);
   }
+}
+
+// Standard input as a script (piped or redirected), read a block at a time
+// as it arrives: std::cin goes through the C library a character at a time.
+// One for the process, so that a second "-" goes on where the first stopped.
+std::istream& ScriptInput() {
+#ifdef __GLIBCXX__
+  static __gnu_cxx::stdio_filebuf<char> buffer(stdin, std::ios::in, kReadBlock);
+  static std::istream in(&buffer);
+  return in;
+#else
+  return std::cin;
+#endif
 }
 
 // Why a script file cannot be run, or empty: it must be a readable file
@@ -523,13 +564,14 @@ void RunPrompt(Session& s) {
     } else if (SameIgnoringCase(word.substr(0, 5), "help ")) {
       PrintLine(HelpFor(*s.host, Trim(word.substr(5))));
     } else {
-      RunStatement(s, "stdin:" + std::to_string(number), line, true);
+      RunStatement(s, Where{kStdin, ":", number}, line, true);
     }
   }
   PrintLine("");
 }
 
 int Fail(const std::string& message, int status) {
+  FlushOutput();
   fprintf(stderr, "arq: %s\n", message.c_str());
   return status;
 }
@@ -542,6 +584,8 @@ struct Input {
 }  // namespace
 
 int main(int argc, char** argv) {
+  struct stat out;
+  if (fstat(fileno(stdout), &out) == 0 && S_ISREG(out.st_mode)) gFlushEachLine = false;
   std::string plugin;
   const char* fromEnvironment = getenv("ARQ_PLUGIN");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') plugin = fromEnvironment;
@@ -632,11 +676,15 @@ int main(int argc, char** argv) {
   for (const Input& in : inputs) {
     switch (in.kind) {
       case Input::Kind::Statement:
-        RunStatement(session, "-e #" + std::to_string(++statementNumber), in.text, false);
+        RunStatement(session, Where{kStatement, " #", ++statementNumber}, in.text, false);
         break;
       case Input::Kind::File: {
-        std::ifstream script(in.text, std::ios::binary);
+        std::vector<char> block(kReadBlock);
+        std::ifstream script;
+        script.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+        script.open(in.text, std::ios::binary);
         if (!script) {
+          FlushOutput();
           fprintf(stderr, "arq: cannot read %s: %s\n", in.text.c_str(), strerror(errno));
           session.failed = true;
           break;
@@ -648,7 +696,7 @@ int main(int argc, char** argv) {
         if (isatty(STDIN_FILENO))
           RunPrompt(session);
         else
-          RunStream(session, std::cin, "stdin");
+          RunStream(session, ScriptInput(), "stdin");
         break;
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -155,8 +156,8 @@ class Parser {
     skipBlanks();
     bool assigns = peek() == '=' || (peek() == ':' && peek(1) == '=');
     pos_ = start;
-    const std::string calls = "only method calls are statements here; there are no variables, but \"last\" "
-                              "names the last value a method answered";
+    const char* calls = "only method calls are statements here; there are no variables, but \"last\" "
+                        "names the last value a method answered";
     if (SameIgnoringCase(name, "Dim") || SameIgnoringCase(name, "Var")) return fail(name + ": " + calls);
     if (assigns && host_.find(name) == nullptr) return fail("'" + Cut(name) + " =': " + calls);
     return true;
@@ -206,23 +207,26 @@ class Parser {
     return fail("expected an argument but found " + quoted());
   }
 
-  // "..." with "" standing for one quote.
+  // "..." with "" standing for one quote; the text between quotes is copied
+  // a stretch at a time.
   bool stringLiteral(Expr& out) {
-    size_t start = pos_++;
+    const size_t start = pos_++;
     out = Expr();
     out.kind = Expr::Kind::Text;
     out.type = Type::String;
     for (;;) {
-      if (pos_ >= s_.size()) {
+      const void* quote = pos_ < s_.size() ? memchr(s_.data() + pos_, '"', s_.size() - pos_) : nullptr;
+      if (quote == nullptr) {
         pos_ = start;
+        out.text.clear();
         return fail("unterminated string literal at " + column());
       }
-      char c = s_[pos_++];
-      if (c == '"') {
-        if (peek() != '"') return true;
-        ++pos_;
-      }
-      out.text += c;
+      const size_t at = static_cast<size_t>(static_cast<const char*>(quote) - s_.data());
+      out.text.append(s_, pos_, at - pos_);
+      pos_ = at + 1;
+      if (peek() != '"') return true;
+      out.text += '"';
+      ++pos_;
     }
   }
 
@@ -284,19 +288,19 @@ class Parser {
     out.text = name;
     if (at('(')) {
       const size_t open = pos_ - 1;
-      const std::string missing = "missing ')' to close " + name + "( at " + column(open);
+      auto missing = [&] { return fail("missing ')' to close " + name + "( at " + column(open)); };
       if (++depth_ > kMaxCallDepth)
         return fail("calls nested more than " + std::to_string(kMaxCallDepth) + " deep at " + column(open));
       if (!at(')')) {
+        out.parts.reserve(n);
         for (;;) {
           skipBlanks();
-          if (atEnd()) return fail(missing);
-          Expr arg;
-          if (!expression(arg)) return false;
-          out.parts.push_back(std::move(arg));
+          if (atEnd()) return missing();
+          out.parts.emplace_back();
+          if (!expression(out.parts.back())) return false;
           if (at(',')) continue;
           if (at(')')) break;
-          return fail(atEnd() ? missing : "expected ',' or ')' but found " + quoted());
+          return atEnd() ? missing() : fail("expected ',' or ')' but found " + quoted());
         }
       }
       --depth_;
@@ -347,9 +351,33 @@ Value Evaluate(Host& host, const Expr& e) {
     case Expr::Kind::Call: break;
   }
   std::vector<Value> args;
+  args.reserve(e.parts.size());
   for (const Expr& arg : e.parts) args.push_back(Evaluate(host, arg));
   return host.call(e.text, args);
 }
+
+namespace {
+
+// Evaluate for an expression run once: its texts are moved into the
+// arguments instead of copied.
+Value EvaluateOnce(Host& host, Expr& e) {
+  switch (e.kind) {
+    case Expr::Kind::Text: return Value::String(std::move(e.text));
+    case Expr::Kind::Integer: return Value::Integer(e.integer);
+    case Expr::Kind::Join: {
+      std::string joined;
+      for (Expr& part : e.parts) joined += EvaluateOnce(host, part).text;
+      return Value::String(std::move(joined));
+    }
+    case Expr::Kind::Call: break;
+  }
+  std::vector<Value> args;
+  args.reserve(e.parts.size());
+  for (Expr& arg : e.parts) args.push_back(EvaluateOnce(host, arg));
+  return host.call(e.text, args);
+}
+
+}  // namespace
 
 bool FormatValue(const Value& v, std::string& line) {
   switch (v.type) {
@@ -380,10 +408,13 @@ LineOutcome RunLine(Host& host, const std::string& line, const LineSink& emit, s
   };
   LineOutcome outcome = LineOutcome::Ran;
   try {
-    std::string text;
-    Value v = Evaluate(host, statement);
+    Value v = EvaluateOnce(host, statement);
     seen.errorText = v.type == Type::String && v.text.compare(0, 4, "Err#") == 0;
-    if (FormatValue(v, text)) emit(text);
+    std::string text;
+    if (v.type == Type::String)
+      emit(v.text);  // a String's line is its bytes: no copy
+    else if (FormatValue(v, text))
+      emit(text);
   } catch (const std::exception& e) {
     error = e.what();
     outcome = LineOutcome::Failed;
@@ -416,12 +447,39 @@ std::string Cut(const std::string& text, size_t max) {
   return text.size() <= max ? text : text.substr(0, max) + "...";
 }
 
+namespace {
+
+// The get area of a stream buffer, which std::streambuf keeps protected: a
+// member pointer taken through a derived class reaches it on any buffer, so
+// a line is scanned and copied where it lies instead of a character at a time.
+struct GetArea : std::streambuf {
+  static char* Next(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+  static char* End(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+  static void Skip(std::streambuf* b, size_t n) { (b->*&GetArea::gbump)(static_cast<int>(n)); }
+};
+
+}  // namespace
+
 bool ReadTextLine(std::istream& in, std::string& line) {
   line.clear();
   std::streambuf* buf = in.rdbuf();
   if (buf == nullptr || !in.good()) return false;
   using Traits = std::char_traits<char>;
   for (;;) {
+    const char* next = GetArea::Next(buf);
+    const char* end = GetArea::End(buf);
+    if (next != nullptr && next < end) {
+      // The line's end in what the buffer holds: the first LF or CR.
+      const char* stop = static_cast<const char*>(memchr(next, '\n', static_cast<size_t>(end - next)));
+      const char* cr = static_cast<const char*>(memchr(next, '\r', static_cast<size_t>((stop ? stop : end) - next)));
+      if (cr != nullptr) stop = cr;
+      const char* until = stop != nullptr ? stop : end;
+      line.append(next, until);
+      GetArea::Skip(buf, static_cast<size_t>(until - next));
+      if (stop == nullptr) continue;  // the line goes on past what is buffered
+    }
+    // One character at a time where the buffer keeps no get area (the C
+    // library's standard input) and at each line end.
     Traits::int_type c = buf->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
       in.setstate(std::ios::eofbit);

@@ -71,6 +71,33 @@ mpz_srcptr Power(int level) {
   return gPower[level];
 }
 
+// 5^k and 10^k for k < kTablePowers, made together on the first call.
+constexpr unsigned long kTablePowers = 64;
+mpz_t gFiveTable[kTablePowers], gTenTable[kTablePowers];
+bool gTablesMade = false;
+
+void ReleaseTables() {
+  if (!gTablesMade) return;
+  for (unsigned long k = 0; k < kTablePowers; ++k) {
+    mpz_clear(gFiveTable[k]);
+    mpz_clear(gTenTable[k]);
+  }
+  gTablesMade = false;
+}
+const bool kTablesRegistered = RegisterRelease(ReleaseTables, ReleaseAt::UnloadOnly);
+
+void MakeTables() {
+  mpz_init_set_ui(gFiveTable[0], 1);
+  mpz_init_set_ui(gTenTable[0], 1);
+  for (unsigned long k = 1; k < kTablePowers; ++k) {
+    mpz_init(gFiveTable[k]);
+    mpz_init(gTenTable[k]);
+    mpz_mul_ui(gFiveTable[k], gFiveTable[k - 1], 5);
+    mpz_mul_ui(gTenTable[k], gTenTable[k - 1], 10);
+  }
+  gTablesMade = true;
+}
+
 // The split of a number of `bits` bits: the largest power with at most half.
 int SplitLevel(size_t bits) {
   int level = 0;
@@ -152,6 +179,15 @@ size_t WriteSplit(char* out, mpz_srcptr v, size_t width, int depth) {
 }
 
 }  // namespace
+
+mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
+  if (k >= kTablePowers) {
+    mpz_ui_pow_ui(scratch, base, k);
+    return scratch;
+  }
+  if (!gTablesMade) MakeTables();
+  return base == 5 ? gFiveTable[k] : gTenTable[k];
+}
 
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
   if (n > kChunkedDigits) {

@@ -166,8 +166,8 @@ void ReadNumberText(NTL::RR& target, const char* text) {
     const long p0 = NTL::RR::precision();
     if (digits) {
       ReadDigitRun(gWhole, integerBegin, integerEnd, fractionBegin, fractionEnd);
-      mpz_ui_pow_ui(gTenPower, 10, static_cast<unsigned long>(fractionEnd - fractionBegin));
-      SetFromMpz(gDenominator, gTenPower);
+      SetFromMpz(gDenominator,
+                 SmallBasePower(gTenPower, 10, static_cast<unsigned long>(fractionEnd - fractionBegin)));
       NTL::ConvPrec(gExactWhole, gWhole, std::max(NTL::NumBits(gWhole), 1L));      // exact
       NTL::ConvPrec(gExactDenominator, gDenominator, NTL::NumBits(gDenominator));  // exact
       if (exponentPart) NTL::RR::SetPrecision(p0 + 10);

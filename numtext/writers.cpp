@@ -52,18 +52,17 @@ void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
   if (q >= 0) {
     // M * 2^E / (5^q * 2^q): shift by E - q, then divide by 5^q
     // (floor(floor(x / 2^j) / 5^q) = floor(x / (2^j * 5^q))).
-    mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(q));
+    mpz_srcptr fivePower = SmallBasePower(five, 5, static_cast<unsigned long>(q));
     if (E >= q) {
       mpz_mul_2exp(B, M, static_cast<mp_bitcnt_t>(E - q));
     } else {
       mpz_fdiv_q_2exp(B, M, static_cast<mp_bitcnt_t>(q - E));
     }
-    mpz_fdiv_q(B, B, five);
+    mpz_fdiv_q(B, B, fivePower);
   } else {
     // M * 5^s * 2^(E + s), s = -q.
     const long s = -q;
-    mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(s));
-    mpz_mul(B, M, five);
+    mpz_mul(B, M, SmallBasePower(five, 5, static_cast<unsigned long>(s)));
     if (E + s >= 0) {
       mpz_mul_2exp(B, B, static_cast<mp_bitcnt_t>(E + s));
     } else {

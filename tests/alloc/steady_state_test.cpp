@@ -4,6 +4,8 @@
 // from the heap in the plug-in's own code (the host's strings are the
 // host's). And what the plug-in keeps between calls never leaks one call's
 // values into another's answers.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -214,7 +216,10 @@ TEST_P(KeptScratch, WhatIsKeptFollowsThePrecision) {
     host.call(c.method, c.args);
     return rbhost::AllocationsBetween(before, rbhost::CurrentAllocations()).plugin;
   };
-  const Call plain{"Arqadd", {Digits(digits, 4, 11), Digits(digits, 2, 12)}};
+  // Literals of at least 80 digits: their powers of ten come from the
+  // scratch a long literal widens, not from the table of small powers.
+  const int literal = std::max(digits, 80);
+  const Call plain{"Arqadd", {Digits(literal, 4, 11), Digits(literal, 2, 12)}};
   count(plain);
   EXPECT_EQ(count(plain), 0u);
   host.call("Arqadd", {Digits(31000, 3, 10), "1"});

@@ -276,6 +276,31 @@ TEST_F(ArqCli, FrontEndCases) {
   }
 }
 
+// Scripts are read in blocks: a long one, its lines ending in every way and
+// falling across the blocks, reads the same from a file and from standard
+// input, and a second "-" goes on where the first stopped.
+TEST_F(ArqCli, LongScriptsReadTheSameFromAFileAndFromStandardInput) {
+  std::string script, want;
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 1; i <= 6000; ++i) {
+    script += std::string(static_cast<size_t>(i % 37), ' ') + "Arqparse(\"" + std::to_string(i) + "\")" + ends[i % 3];
+    want += std::to_string(i) + "\n";
+  }
+  write("long.arq", script);
+  const fs::path input = write("stdin.txt", script);
+  Result file = arq({"long.arq"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, want);
+  Result piped = arq({"-", "-"}, "", input.string());
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, want);
+  // A NUL byte stops the first "-"; the second reads on from the next line.
+  Result stopped = arq({"-", "-"}, "", write("nul.txt", std::string("Arqpi(\0)\nArqparse(\"7\")\n", 23)).string());
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(stopped.out, "7\n");
+  EXPECT_EQ(stopped.err, "arq: stdin: not a text file (a NUL byte on line 1)\n");
+}
+
 TEST_F(ArqCli, HelpAndBadCommandLines) {
   Result help = arq({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -2,6 +2,10 @@
 // The arq statement language, run in-process on the real plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <istream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,25 @@ TEST(ScriptSyntax, StringLiteralsChrAndJoins) {
   for (const char* line : {"Arqpi()", "/ x", "#x"}) EXPECT_FALSE(arqscript::IsBlankOrComment(line));
 }
 
+TEST(ScriptSyntax, DoubledQuotesAnywhereInALiteral) {
+  Host h(ARQ_PLUGIN_PATH);
+  std::string longText, longLiteral = "\"";
+  for (int i = 0; i < 700; ++i) longText += "12\"", longLiteral += "12\"\"";
+  longLiteral += "\"";
+  const std::pair<std::string, std::string> rows[] = {
+      {"\"\"", ""},     {"\"\"\"\"", "\""},  {"\"a\"\"\"", "a\""},
+      {"\"\"\"a\"", "\"a"}, {"\" ' // \"", " ' // "}, {longLiteral, longText},
+  };
+  for (const auto& [literal, text] : rows) {
+    SCOPED_TRACE(literal.substr(0, 20));
+    arqscript::Expr e;
+    std::string error;
+    ASSERT_TRUE(arqscript::CompileStatement("Arqparse(" + literal + ")  ' done", h, e, error)) << error;
+    ASSERT_EQ(e.parts.size(), 1u);
+    EXPECT_EQ(e.parts[0].text, text);
+  }
+}
+
 // Nesting is bounded while parsing, so a line of any depth answers an error
 // (with the column of the first call too deep) instead of exhausting the stack.
 TEST(ScriptSyntax, CallsNestAtMostTheBoundDeep) {
@@ -149,6 +172,68 @@ TEST(ScriptErrors, BadStatementsAreRefusedAndRunNothing) {
   // None of the nested calls above ran: the stream is where it started.
   EXPECT_EQ(RunOne(h, "Arqrnd()").lines, std::vector<std::string>{"0.5317948610484339"});
   EXPECT_EQ(RunOne(h, "ArqisItRadianMode").lines, std::vector<std::string>{"True"});
+}
+
+// A text served `chunk` bytes a refill, so that line ends, CR LF pairs and
+// long lines fall across the reader's buffer boundaries; chunk 0 keeps no
+// buffer at all and answers a byte at a time (as the C library's standard
+// input does).
+class ChunkedText : public std::streambuf {
+ public:
+  ChunkedText(std::string text, size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+
+ protected:
+  int_type underflow() override {
+    if (chunk_ == 0) return next_ < text_.size() ? traits_type::to_int_type(text_[next_]) : traits_type::eof();
+    if (gptr() != nullptr && gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (next_ >= text_.size()) return traits_type::eof();
+    size_t n = std::min(chunk_, text_.size() - next_);
+    char* start = &text_[next_];
+    setg(start, start, start + n);
+    next_ += n;
+    return traits_type::to_int_type(*start);
+  }
+  int_type uflow() override {
+    if (chunk_ != 0) return std::streambuf::uflow();
+    return next_ < text_.size() ? traits_type::to_int_type(text_[next_++]) : traits_type::eof();
+  }
+
+ private:
+  std::string text_;
+  size_t chunk_;
+  size_t next_ = 0;
+};
+
+TEST(ScriptInput, LinesEndAtLfCrOrCrLfWhereverTheBufferEnds) {
+  const std::string longLine(5000, '7');
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+      {"\n\r\n\r\r", {"", "", "", ""}},
+      {"x\r\n", {"x"}},
+      {"x\r", {"x"}},
+      {"\r\nx", {"", "x"}},
+      {"Arqparse(\"1\")\n\nArqpi()", {"Arqparse(\"1\")", "", "Arqpi()"}},
+      {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+      {longLine + "\r\n" + longLine, {longLine, longLine}},
+      {"", {}},
+  };
+  for (const auto& [text, want] : rows) {
+    for (size_t chunk : {0, 1, 2, 3, 7, 100000}) {
+      SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", text of " << text.size() << " bytes");
+      ChunkedText buffer(text, chunk);
+      std::istream in(&buffer);
+      std::vector<std::string> got;
+      std::string line;
+      while (arqscript::ReadTextLine(in, line)) got.push_back(line);
+      EXPECT_EQ(got, want);
+      EXPECT_TRUE(line.empty());
+    }
+  }
+  // A stream of the standard library reads the same.
+  std::istringstream in("1\r\n2\r3\n");
+  std::vector<std::string> got;
+  for (std::string line; arqscript::ReadTextLine(in, line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace

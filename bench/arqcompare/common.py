@@ -1,0 +1,149 @@
+# SPDX-License-Identifier: LGPL-3.0-or-later
+"""Constants of the comparison and the small helpers every part uses: the
+runners and their labels, time and ratio formatting, a process run with a
+time-out, column alignment."""
+import os
+import platform
+import re
+import signal
+import subprocess
+import sys
+from decimal import Decimal, InvalidOperation
+
+
+RUNNERS = ["arq", "mpfr", "mpfr5", "arb", "mpmath", "bc"]
+PEERS = ["mpfr", "mpfr5", "arb", "mpmath", "bc"]
+# The libraries at the plug-in's own bits (5 a digit): the same work.
+LIBS = ["mpfr5", "arb"]
+# First calls at a new precision are timed for these, each in a fresh process.
+FIRST = ["arq", "arb", "mpfr5"]
+LABEL = {"arq": "plug-in", "mpfr": "MPFR(d)", "mpfr5": "MPFR(5d)", "arb": "Arb(5d)", "mpmath": "mpmath",
+         "bc": "bc -l"}
+LONG_LABEL = {"mpfr": "MPFR at the user's digits, ceil(d log2 10) + 8 bits",
+              "mpfr5": "MPFR at the plug-in's bits, 5 a digit",
+              "arb": "Arb at the plug-in's bits, 5 a digit"}
+
+# Methods whose text path is measured against MPFR at the user's digits.
+TEXT_METHODS = ["Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqrt", "Arqsqr", "Arqrec", "Arqabs", "Arqmax",
+                "Arqmin", "Arqparse", "Arqfloor", "Arqceil", "Arqround", "Arqmod"]
+TOP = 30000  # digits where the absolute time limits apply
+
+# bc -l has these of the cases; {0} and {1} are the argument texts.
+BC = {
+    "Arqadd": "{0}+{1}", "Arqsub": "{0}-{1}", "Arqmul": "{0}*{1}", "Arqdiv": "{0}/{1}",
+    "Arqsqrt": "sqrt({0})", "Arqsqr": "{0}^2", "Arqrec": "1/{0}",
+    "Arqexp": "e({0})", "Arqlog": "l({0})", "Arqsin": "s({0})", "Arqcos": "c({0})",
+    "Arqatan": "a({0})",
+}
+
+# The methods of the picture of time against digits, one panel each, and
+# the runners drawn in it (bc -l left out: its curves span the panels' scale
+# without saying more than the table).
+PLOTTED = ["Arqadd", "Arqdiv", "Arqsqrt", "Arqexp", "Arqlog", "Arqsin", "Arqatan", "Arqfact", "Arqerf"]
+PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "mpfr", "mpmath"]
+# The prime test, whose argument has digits of its own (a Mersenne prime of
+# at most the precision's digits).
+PRIME = "ArqisItPrime"
+# The prime test's measurement: the numbers besides the primes, composites of
+# about 13400 digits: a product of two large primes (the base-2 round finds
+# it) and a Mersenne number 2^p - 1, p prime, with no factor below 3e6: a
+# strong pseudoprime to base 2, so the random rounds find it.
+PRIME_COMPOSITES = ["2^21701-1*2^23209-1", "2^44491-1"]
+
+FIT_LOW, FIT_HIGH = 1000, 10000
+# The ratio grid's target (every cell at most 1.0) holds at these precisions;
+# the prime test there against POWM: 1 + numTrials GMP modular powers of its
+# number, the rounds the test makes.
+GRID_DIGITS = (16, 100)
+POWM = "powm"
+POWM_ROUNDS = 11
+MERSENNE_FORMULA = re.compile(r"^2\^(\d+)-1$")
+
+
+def fmt_time(s):
+    if s is None:
+        return "—"
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
+        if s >= scale * 0.9995 or unit == "ns":
+            v = s / scale
+            return ("%.3g %s" % (v, unit)) if v < 999.5 else ("%.0f %s" % (v, unit))
+
+
+def fmt_ratio(r):
+    if r is None:
+        return ""
+    return "%.3g" % r if r < 1000 else "%.0f" % r
+
+
+def run_limited(cmd, timeout, stdin_text=None, env=None):
+    """Runs cmd in its own process group; kills the group after timeout.
+    Returns (stdout, timed_out, exit status)."""
+    proc = subprocess.Popen(cmd, stdin=subprocess.PIPE if stdin_text is not None else subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            start_new_session=True, env=env)
+    try:
+        out, err = proc.communicate(stdin_text, timeout=timeout)
+        if proc.returncode != 0:
+            sys.stderr.write(err[-2000:])
+        return out, False, proc.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        out, _ = proc.communicate()
+        return out, True, None
+
+
+
+def label_of(runner):
+    base, _, kind = runner.partition("/")
+    name = {"before": "the earlier build", POWM: "GMP modular powers"}.get(base) or LABEL[base]
+    return name + {"": "", "first": " first call", "allocs": " allocations", "cli": " through arq"}[kind]
+
+
+def unit_scale(unit):
+    return {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
+
+
+def num(v):
+    return "" if v is None else "%.6g" % v
+
+
+def clip(text, n=24):
+    return text if len(text) <= n else text[:n] + "…(%d chars)" % len(text)
+
+
+def align(rows, last_left=False):
+    """Columns padded to their widths: the first left-aligned, the others
+    right-aligned (the last left-aligned too with last_left)."""
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    lines = []
+    for r in rows:
+        cells = [r[0].ljust(widths[0])] + [c.rjust(w) for c, w in zip(r[1:], widths[1:])]
+        if last_left:
+            cells[-1] = r[-1].ljust(widths[-1])
+        lines.append("  ".join(cells).rstrip())
+    return lines
+
+
+def agreement(text, ref, digits):
+    """Leading significant digits in which text agrees with ref (None when
+    one of them is not a number)."""
+    try:
+        a, b = Decimal(text.strip()), Decimal(ref.strip())
+    except InvalidOperation:
+        return None if text.strip() != ref.strip() else digits
+    if a == b:
+        return digits
+    if b == 0:
+        return 0
+    return min(digits, max(0, b.adjusted() - (a - b).adjusted()))
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown CPU"
