@@ -11,6 +11,8 @@
 #ifndef ARQ_NUMTEXT_RR_KEPT_H
 #define ARQ_NUMTEXT_RR_KEPT_H
 
+#include <stddef.h>
+
 #include <gmp.h>
 
 #include <NTL/RR.h>
@@ -57,6 +59,17 @@ inline void FreeKept(NTL::RR& x) {
 inline void FreeKept(mpz_t m) {
   mpz_clear(m);
   mpz_init(m);
+}
+
+// A file's kept values, trimmed after its calls and freed at a switch
+// together.
+template <size_t N>
+void TrimKept(NTL::RR* const (&values)[N]) {
+  for (NTL::RR* v : values) TrimKept(*v);
+}
+template <size_t N>
+void FreeKept(NTL::RR* const (&values)[N]) {
+  for (NTL::RR* v : values) FreeKept(*v);
 }
 
 }  // namespace arq

@@ -25,20 +25,15 @@ namespace {
 // Kept between calls: the argument in radians of Circular and of Tangent,
 // and the 53-bit cosine of the zero test.
 RR gAngle, gTangentAngle, gCosine;
+RR* const kKept[] = {&gAngle, &gTangentAngle, &gCosine};
 
-void ReleaseCircular() {
-  FreeKept(gAngle);
-  FreeKept(gTangentAngle);
-  FreeKept(gCosine);
-}
+void ReleaseCircular() { FreeKept(kKept); }
 
 const bool kCircularKept = RegisterRelease(ReleaseCircular, ReleaseAt::PrecisionSwitch);
 
 // After a call: what a wide argument left is not kept (TrimKept).
 HostString TrimmedCircular(HostString answer) {
-  TrimKept(gAngle);
-  TrimKept(gTangentAngle);
-  TrimKept(gCosine);
+  TrimKept(kKept);
   return answer;
 }
 

@@ -24,20 +24,15 @@ constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
 // Kept between calls: x ln 10 of the power of ten, the logarithm of the
 // small-base test, the size estimate of the power.
 RR gTenExponent, gBaseLog, gPowerSize;
+RR* const kKept[] = {&gTenExponent, &gBaseLog, &gPowerSize};
 
-void ReleaseExpLog() {
-  FreeKept(gTenExponent);
-  FreeKept(gBaseLog);
-  FreeKept(gPowerSize);
-}
+void ReleaseExpLog() { FreeKept(kKept); }
 
 const bool kExpLogKept = RegisterRelease(ReleaseExpLog, ReleaseAt::PrecisionSwitch);
 
 // After a call: what a wide argument left is not kept (TrimKept).
 HostString TrimmedExpLog(HostString answer) {
-  TrimKept(gTenExponent);
-  TrimKept(gBaseLog);
-  TrimKept(gPowerSize);
+  TrimKept(kKept);
   return answer;
 }
 

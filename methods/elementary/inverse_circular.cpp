@@ -20,20 +20,15 @@ namespace {
 
 // Kept between calls: the quotient and the magnitudes of Arqatan2's checks.
 RR gRatio, gAbsY, gAbsX;
+RR* const kKept[] = {&gRatio, &gAbsY, &gAbsX};
 
-void ReleaseInverseCircular() {
-  FreeKept(gRatio);
-  FreeKept(gAbsY);
-  FreeKept(gAbsX);
-}
+void ReleaseInverseCircular() { FreeKept(kKept); }
 
 const bool kInverseCircularKept = RegisterRelease(ReleaseInverseCircular, ReleaseAt::PrecisionSwitch);
 
 // After a call: what a wide argument left is not kept (TrimKept).
 HostString TrimmedInverseCircular(HostString answer) {
-  TrimKept(gRatio);
-  TrimKept(gAbsY);
-  TrimKept(gAbsX);
+  TrimKept(kKept);
   return answer;
 }
 
