@@ -79,7 +79,10 @@ const bool kReleaseRegistered = RegisterRelease(ReleaseModulus, ReleaseAt::Preci
 // The floor of a value within the limit has at most four fifths of the
 // working precision's bits, so its RR is exact and has the same magnitude.
 ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
-  const bool fits = FloorWithinLimit(gFlooredA, a) & FloorWithinLimit(gFlooredN, n);
+  // Both floors are taken, as the check reads both operands.
+  const bool aFits = FloorWithinLimit(gFlooredA, a);
+  const bool nFits = FloorWithinLimit(gFlooredN, n);
+  const bool fits = aFits && nFits;
   ErrorOrNull error = nullptr;
   if (!fits) {
     error = ErrNeedsPrecision;
