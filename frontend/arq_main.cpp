@@ -39,6 +39,7 @@
 #include "arq_version.h"
 #include "frontend/cases.h"
 #include "frontend/script.h"
+#include "methods/method_list.h"
 #include "rbhost/host.h"
 
 namespace {
@@ -381,25 +382,6 @@ std::string Settings(rbhost::Host& host) {
   return s;
 }
 
-struct Family {
-  const char* title;
-  std::vector<const char*> names;
-};
-
-const Family kFamilies[] = {
-    {"Settings, pi, parsing and random numbers",
-     {"ArqsetPrecision", "ArqgetPrecision", "ArqsetRadianMode", "ArqsetDegreeMode", "ArqisItRadianMode", "Arqpi",
-      "Arqparse", "Arqrnd", "Arqreseed"}},
-    {"Arithmetic",
-     {"Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqr", "Arqsqrt", "Arqrec", "Arqabs", "Arqmax", "Arqmin"}},
-    {"Rounding and modulus", {"Arqfloor", "Arqceil", "Arqround", "Arqmod"}},
-    {"Comparisons (Boolean)", {"Arqeq", "Arqgt", "Arqlt", "ArqgtEq", "ArqltEq", "Arqnz"}},
-    {"Exponentials, logarithms, powers", {"Arqexp", "Arqexp10", "Arqlog", "Arqlog10", "Arqpow"}},
-    {"Circular", {"Arqsin", "Arqcos", "Arqtan", "Arqasin", "Arqacos", "Arqatan", "Arqatan2"}},
-    {"Hyperbolic", {"Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh", "Arqacosh", "Arqatanh"}},
-    {"Special", {"Arqfact", "Arqerf", "Arqerfc", "ArqisItPrime"}},
-};
-
 void AddWrapped(std::string& out, const std::string& title, const std::vector<std::string>& names) {
   if (names.empty()) return;
   out += "  " + title + ":\n   ";
@@ -422,10 +404,10 @@ std::string HelpText(const rbhost::Host& host) {
       "  calls. ' or // starts a comment.\n"
       "Methods:\n";
   std::vector<std::string> listed;
-  for (const Family& f : kFamilies) {
+  for (const arq::method_list::FamilyRow& f : arq::method_list::kFamilies) {
     std::vector<std::string> names;
-    for (const char* n : f.names)
-      if (host.find(n) != nullptr) names.push_back(n), listed.push_back(n);
+    for (const arq::method_list::MethodRow& m : arq::method_list::kMethods)
+      if (m.family == f.id && host.find(m.name) != nullptr) names.push_back(m.name), listed.push_back(m.name);
     AddWrapped(out, f.title, names);
   }
   std::vector<std::string> others;
