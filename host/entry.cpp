@@ -5,7 +5,7 @@
 #include "host/host_link.h"
 #include "host/method_table.h"
 #include "settings/random.h"
-#include "settings/release_registry.h"
+#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 #if defined(_WIN32)

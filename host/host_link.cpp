@@ -13,6 +13,11 @@ const char* const kEntryName[kHostEntryCount] = {
     "PluginRegisterMethod", "REALBuildString", "RuntimeMsgBox"};
 const char kEmptyText[1] = "";
 
+// The host's entry-point resolver (from REALPluginMain) and the entry points
+// asked of it, each kept once answered; a new resolver starts them afresh.
+ArqResolver gResolver = nullptr;
+void* gHostEntrySlot[kHostEntryCount] = {};
+
 // A new host string of n bytes filled from text, or null when the host has
 // no "REALBuildString".
 HostString BuildString(const char* text, size_t n) {
@@ -25,14 +30,17 @@ HostString BuildString(const char* text, size_t n) {
 
 }  // namespace
 
-void KeepResolver(ArqResolver resolver) { PluginState::Resolver = resolver; }
+void KeepResolver(ArqResolver resolver) {
+  gResolver = resolver;
+  for (void*& slot : gHostEntrySlot) slot = nullptr;
+}
 
 void* AskResolver(const char* name) {
-  return PluginState::Resolver == nullptr ? nullptr : PluginState::Resolver(name);
+  return gResolver == nullptr ? nullptr : gResolver(name);
 }
 
 void* FetchHostEntry(HostEntry entry) {
-  void*& slot = PluginState::HostEntrySlot[entry];
+  void*& slot = gHostEntrySlot[entry];
   if (slot == nullptr) slot = AskResolver(kEntryName[entry]);
   return slot;
 }

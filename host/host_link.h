@@ -7,12 +7,9 @@
 #include <stddef.h>
 
 #include "host/plugin_abi.h"
+#include "settings/state.h"
 
 namespace arq {
-
-// The TextBuffer's size (settings/state.h): one NUL-terminated text of at
-// most 31999 characters.
-constexpr size_t kTextBufferSize = 32000;
 
 // Host entry points used more than once; each is asked of the resolver on
 // first use and kept once the resolver has answered it.

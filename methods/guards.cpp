@@ -5,7 +5,7 @@
 
 #include <NTL/ZZ.h>
 
-#include "settings/release_registry.h"
+#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {

@@ -11,12 +11,12 @@
 
 #include <NTL/RR.h>
 
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 
 namespace arq {
 
 // Bound on the estimated binary magnitude of a result; below 2^28 = 268435456.
-// BinaryMagnitude comes from numtext/rr_kept.h.
+// BinaryMagnitude comes from numeric/rr_kept.h.
 constexpr long MagnitudeLimit = 266000000;
 
 // Largest binary magnitude of an operand of the integer methods: four fifths

@@ -4,9 +4,9 @@
 #include "host/host_link.h"
 #include "numtext/errors.h"
 #include "numtext/intake.h"
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 #include "numtext/writers.h"
-#include "settings/release_registry.h"
+#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {

@@ -5,6 +5,7 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
+#include "methods/pi_cache.h"
 #include "settings/random.h"
 #include "settings/state.h"
 

@@ -6,9 +6,9 @@
 #include <NTL/ZZ_limbs.h>
 
 #include "host/host_link.h"
-#include "numtext/rr_kept.h"
-#include "numtext/zz_mpz.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/zz_mpz.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

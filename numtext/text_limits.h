@@ -8,10 +8,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace arq {
+#include "settings/precision_limits.h"
 
-// Significant decimal digits of the working precision: 1 to MaxDigits.
-constexpr int32_t MaxDigits = 30000;
+namespace arq {
 
 // Exponent parts of 2^26 or more (either sign) are refused: every accepted
 // number, and the power of ten the conversion forms, stays far inside RR's

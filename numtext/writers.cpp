@@ -9,10 +9,10 @@
 
 #include "host/host_link.h"
 #include "numtext/digits.h"
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 #include "numtext/text_limits.h"
-#include "numtext/zz_mpz.h"
-#include "settings/release_registry.h"
+#include "numeric/zz_mpz.h"
+#include "numeric/release_registry.h"
 
 using NTL::RR;
 using NTL::ZZ;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "settings/state.h"
 
-#include "host/host_link.h"
-#include "numtext/text_limits.h"
-#include "settings/release_registry.h"
+#include <string.h>
+
+#include "numeric/release_registry.h"
+#include "settings/precision_limits.h"
 
 namespace arq {
 
@@ -16,8 +17,6 @@ NTL::RR PiCache;
 bool PiCacheValid = false;
 const char* Keyword = "last";
 char TextBuffer[kTextBufferSize] = "0";
-ArqResolver Resolver = nullptr;
-void* HostEntrySlot[kHostEntryCount] = {};
 uint64_t RandomLag[55];
 int RandomLagPos = 23;
 int RandomUpdatePos = 54;
@@ -33,7 +32,7 @@ void ResetPluginState() {
   NTL::RR::SetOutputPrecision(16);
   NTL::conv(PluginState::PiCache, 0.0);
   NTL::conv(PluginState::LastValue, 0.0);
-  SetText("0");
+  strcpy(PluginState::TextBuffer, "0");
   PluginState::PiCacheValid = false;
   PluginState::AngleInRadians = true;
   PluginState::Keyword = "last";

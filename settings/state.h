@@ -9,19 +9,21 @@
 // NTL::RRPush), the numerical libraries keep caches of their own, and the
 // methods keep warm scratch that carries nothing from one call to the next
 // (docs/internals.md); caches and scratch are freed through
-// settings/release_registry.h.
+// numeric/release_registry.h.
 // ==========================================================================
 #ifndef ARQ_SETTINGS_STATE_H
 #define ARQ_SETTINGS_STATE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <NTL/RR.h>
 
-#include "host/host_link.h"
-#include "host/plugin_abi.h"
-
 namespace arq {
+
+// The TextBuffer's size: one NUL-terminated text of at most 31999
+// characters.
+constexpr size_t kTextBufferSize = 32000;
 
 namespace PluginState {
 
@@ -29,18 +31,13 @@ namespace PluginState {
 extern bool AngleInRadians;    // ArqsetRadianMode, ArqsetDegreeMode
 extern int32_t UserPrecision;  // ApplyPrecisionRequest: 1 to MaxDigits
 extern NTL::RR LastValue;      // the handler shape, when a value method succeeds
-extern NTL::RR PiCache;        // ValidPi (methods/kernels/kernels.h)
+extern NTL::RR PiCache;        // ValidPi (methods/pi_cache.h)
 extern bool PiCacheValid;      // set by ValidPi, cleared by ApplyPrecisionRequest
 extern const char* Keyword;    // the argument text that names LastValue: "last"
 
 // The one text every argument comes in and every result goes out through:
 // written by CopyArgument and SetText, and by the writers through the shape.
 extern char TextBuffer[kTextBufferSize];
-
-// The host's entry-point resolver (KeepResolver, from REALPluginMain) and
-// the entry points asked of it, each kept once answered (FetchHostEntry).
-extern ArqResolver Resolver;
-extern void* HostEntrySlot[kHostEntryCount];
 
 // The random generator: 55 lagged words and the positions of the next
 // step's two words (SeedRandom, NextRandomWord).

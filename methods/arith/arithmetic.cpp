@@ -10,7 +10,7 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 
 namespace arq {
 

@@ -6,8 +6,8 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
-#include "numtext/rr_kept.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

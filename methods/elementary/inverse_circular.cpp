@@ -9,9 +9,10 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
+#include "methods/pi_cache.h"
 #include "numtext/errors.h"
-#include "numtext/rr_kept.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {

@@ -16,9 +16,9 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
-#include "numtext/rr_kept.h"
-#include "numtext/zz_mpz.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/zz_mpz.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

@@ -7,9 +7,9 @@
 
 #include <NTL/ZZ.h>
 
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 #include "methods/kernels/rounded.h"
-#include "settings/release_registry.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

@@ -61,11 +61,8 @@ bool Erfc(NTL::RR& r, const NTL::RR& x);
 // give up their memory, to be allocated again by the next call.
 bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x);
 
-// pi at the working precision (fills PiCache).
+// pi, correctly rounded at the working precision.
 void Pi(NTL::RR& r);
-// Makes PluginState::PiCache valid (pi correctly rounded at the working
-// precision, computed when needed) and returns it.
-const NTL::RR& ValidPi();
 
 // Frees what the libraries keep for one precision: the Bernoulli numbers of
 // gamma (about 55 MB after a gamma at 150000 bits) and MPFR's constants.

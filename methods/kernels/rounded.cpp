@@ -5,8 +5,8 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
-#include "numtext/rr_kept.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

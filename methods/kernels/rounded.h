@@ -9,7 +9,7 @@
 // another one's evaluation (or a rounding loop inside a rounding loop) works
 // in a set of its own and clobbers nothing still in use. What the sets hold
 // is sized by the precision: when the outermost kernel gives its set back,
-// any number wider than KeptLimbLimit (numtext/rr_kept.h; a wide argument's)
+// any number wider than KeptLimbLimit (numeric/rr_kept.h; a wide argument's)
 // is freed. The precision switch and unload free it all.
 #ifndef ARQ_METHODS_KERNELS_ROUNDED_H
 #define ARQ_METHODS_KERNELS_ROUNDED_H

@@ -11,8 +11,7 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
-#include "settings/release_registry.h"
-#include "settings/state.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -57,14 +56,6 @@ bool Erfc(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_hypgeom_erf
 void Pi(NTL::RR& r) {
   // pi lies far inside the range: the conversion cannot fail.
   RoundedArb(r, [](arb_t y, slong prec) { arb_const_pi(y, prec); });
-}
-
-const NTL::RR& ValidPi() {
-  if (!PluginState::PiCacheValid) {
-    Pi(PluginState::PiCache);
-    PluginState::PiCacheValid = true;
-  }
-  return PluginState::PiCache;
 }
 
 // Frees Arb's cached constants and Bernoulli numbers and MPFR's caches.

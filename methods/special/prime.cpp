@@ -9,8 +9,8 @@
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
-#include "numtext/rr_kept.h"
-#include "settings/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "numeric/release_registry.h"
 
 namespace arq {
 

@@ -8,7 +8,7 @@
 
 #include <gmp.h>
 
-#include "numtext/zz_mpz.h"
+#include "numeric/zz_mpz.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

@@ -17,7 +17,7 @@
 #include "host/host_link.h"
 #include "methods/kernels/bridge.h"
 #include "numtext/writers.h"
-#include "numtext/zz_mpz.h"
+#include "numeric/zz_mpz.h"
 #include "settings/state.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "numtext/digits.h"
-#include "numtext/zz_mpz.h"
+#include "numeric/zz_mpz.h"
 
 namespace {
 

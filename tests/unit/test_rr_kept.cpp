@@ -10,7 +10,7 @@
 #include <NTL/ZZ.h>
 #include <gtest/gtest.h>
 
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-#include "settings/release_registry.h"
+#include "numeric/release_registry.h"
 
 #include <stddef.h>
 

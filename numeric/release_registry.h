@@ -4,8 +4,8 @@
 // keeps such memory registers the function that frees it, once; the
 // precision switch and the unload hook free it all through here, so the
 // settings and host floors need not know who keeps what.
-#ifndef ARQ_SETTINGS_RELEASE_REGISTRY_H
-#define ARQ_SETTINGS_RELEASE_REGISTRY_H
+#ifndef ARQ_NUMERIC_RELEASE_REGISTRY_H
+#define ARQ_NUMERIC_RELEASE_REGISTRY_H
 
 namespace arq {
 

@@ -8,8 +8,8 @@
 // div's registers are freed after every call above 128 limbs (from about
 // 600 digits on a 64-bit build, 300 on i386). The three below give the same
 // results bit for bit, with the same steps, on integers kept here.
-#ifndef ARQ_NUMTEXT_RR_KEPT_H
-#define ARQ_NUMTEXT_RR_KEPT_H
+#ifndef ARQ_NUMERIC_RR_KEPT_H
+#define ARQ_NUMERIC_RR_KEPT_H
 
 #include <stddef.h>
 

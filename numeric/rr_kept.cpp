@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-#include "numtext/rr_kept.h"
+#include "numeric/rr_kept.h"
 
 #include <NTL/ZZ_limbs.h>
 
-#include "numtext/zz_mpz.h"
-#include "settings/release_registry.h"
+#include "numeric/zz_mpz.h"
+#include "numeric/release_registry.h"
 
 using NTL::RR;
 using NTL::ZZ;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // NTL's integers and GMP's share one limb layout: a ZZ can be read as an mpz
 // without copying, and an mpz copied into a ZZ limb for limb.
-#ifndef ARQ_NUMTEXT_ZZ_MPZ_H
-#define ARQ_NUMTEXT_ZZ_MPZ_H
+#ifndef ARQ_NUMERIC_ZZ_MPZ_H
+#define ARQ_NUMERIC_ZZ_MPZ_H
 
 #include <gmp.h>
 
