@@ -38,7 +38,7 @@ void ReleaseLimits() {
     PluginState::LimitPrecision[i] = 0;
   }
 }
-const bool kLimitsRegistered = RegisterRelease(ReleaseLimits, ReleaseAt::PrecisionSwitch);
+const ReleaseHook kLimitsRelease{ReleaseLimits, ReleaseAt::PrecisionSwitch};
 
 // The sign test of AbsAbove, rounded to one bit (as NTL's compare does).
 NTL::RR gSignOfSum;

@@ -4,7 +4,7 @@
 #include "host/host_link.h"
 #include "numtext/errors.h"
 #include "numtext/intake.h"
-#include "numeric/rr_kept.h"
+#include "numeric/kept.h"
 #include "numtext/writers.h"
 #include "numeric/release_registry.h"
 #include "settings/state.h"
@@ -20,21 +20,7 @@ namespace {
 RR gArgument[2];
 RR gResult;
 ZZ gInteger;
-
-void ReleaseShape() {
-  FreeKept(gArgument[0]);
-  FreeKept(gArgument[1]);
-  FreeKept(gResult);
-  gInteger.kill();
-}
-const bool kReleaseRegistered = RegisterRelease(ReleaseShape, ReleaseAt::PrecisionSwitch);
-
-void TrimShape() {
-  TrimKept(gArgument[0]);
-  TrimKept(gArgument[1]);
-  TrimKept(gResult);
-  TrimKept(gInteger);
-}
+const KeptNumbers kKept{gArgument, gResult, gInteger};
 
 enum class Keep { kStore, kShowOnly };
 
@@ -45,7 +31,7 @@ HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
     if (keep == Keep::kStore) PluginState::LastValue = r;
     WriteDecimal(PluginState::TextBuffer, r);
   }
-  TrimShape();
+  TrimAfterCall();
   return DeliverText();
 }
 
@@ -58,13 +44,13 @@ HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
   } else {
     NTL::conv(PluginState::LastValue, z);
   }
-  TrimShape();
+  TrimAfterCall();
   return DeliverText();
 }
 
 bool Refused() {
   ShowErrorBox(ErrBadEntry);
-  TrimShape();
+  TrimAfterCall();
   return false;
 }
 
@@ -130,7 +116,7 @@ bool DecisionMethod(HostString xs, Decision1 decide) {
   const RR* x = ReadArgumentValue(gArgument[0], xs);
   if (x == nullptr) return Refused();
   const bool answer = decide(*x);
-  TrimShape();
+  TrimAfterCall();
   return answer;
 }
 
@@ -138,7 +124,7 @@ bool DecisionMethod(HostString first, HostString second, Decision2 decide) {
   const RR *x, *y;
   if (!ReadBoth(x, y, first, second)) return Refused();
   const bool answer = decide(*x, *y);
-  TrimShape();
+  TrimAfterCall();
   return answer;
 }
 

@@ -3,42 +3,79 @@
 
 #include <stddef.h>
 
+#include "numeric/kept.h"
+
 namespace arq {
+
 namespace {
 
-constexpr size_t kMaxReleases = 32;
+// The lists' ends, constant-initialized, so that registrations made by other
+// files' static initializers find them ready whatever order the files load
+// in. Each list keeps registration order.
+const KeptNumbers* gKeptFirst = nullptr;
+const KeptNumbers** gKeptEnd = &gKeptFirst;
+const ReleaseHook* gReleaseFirst = nullptr;
+const ReleaseHook** gReleaseEnd = &gReleaseFirst;
+const TrimHook* gTrimFirst = nullptr;
+const TrimHook** gTrimEnd = &gTrimFirst;
 
-struct Entry {
-  ReleaseFn fn;
-  ReleaseAt when;
-};
-
-// Constant-initialized, so registrations made by other files' static
-// initializers find it ready whatever order the files load in.
-Entry gReleases[kMaxReleases];
-size_t gReleaseCount = 0;
-
-void RunAll(ReleaseAt when) {
-  for (size_t i = 0; i < gReleaseCount; ++i)
-    if (gReleases[i].when == when) gReleases[i].fn();
+void RunHooks(ReleaseAt when) {
+  for (const ReleaseHook* h = gReleaseFirst; h != nullptr; h = h->next)
+    if (h->when == when) h->fn();
 }
 
 }  // namespace
 
+ReleaseHook::ReleaseHook(ReleaseFn f, ReleaseAt w) : fn(f), when(w), next(nullptr) {
+  *gReleaseEnd = this;
+  gReleaseEnd = &next;
+}
+
+TrimHook::TrimHook(TrimFn f) : fn(f), next(nullptr) {
+  *gTrimEnd = this;
+  gTrimEnd = &next;
+}
+
 bool RegisterRelease(ReleaseFn fn, ReleaseAt when) {
-  for (size_t i = 0; i < gReleaseCount; ++i)
-    if (gReleases[i].fn == fn) return true;
-  // The list is fixed at build time; a full list is a build fault, and the
-  // extra entry's memory then lives until the process ends.
-  if (fn != nullptr && gReleaseCount < kMaxReleases) gReleases[gReleaseCount++] = Entry{fn, when};
+  new ReleaseHook(fn, when);  // at load time; lives as long as the library
   return true;
 }
 
-void ReleaseAtPrecisionSwitch() { RunAll(ReleaseAt::PrecisionSwitch); }
+void RegisterKeptNumbers(const KeptNumbers& set) {
+  *gKeptEnd = &set;
+  gKeptEnd = &set.next;
+}
+
+long KeptLimbLimit() {
+  return (16 * NTL::RR::precision() + 16384) / static_cast<long>(8 * sizeof(mp_limb_t));
+}
+
+void KeptNumbers::Trim(long limbLimit) const {
+  for (size_t i = 0; i < rrCount_; ++i) TrimKept(*rr_[i], limbLimit);
+  for (size_t i = 0; i < zzCount_; ++i) TrimKept(*zz_[i], limbLimit);
+  for (size_t i = 0; i < mpzCount_; ++i) TrimKept(mpz_[i], limbLimit);
+}
+
+void KeptNumbers::Free() const {
+  for (size_t i = 0; i < rrCount_; ++i) FreeKept(*rr_[i]);
+  for (size_t i = 0; i < zzCount_; ++i) FreeKept(*zz_[i]);
+  for (size_t i = 0; i < mpzCount_; ++i) FreeKept(mpz_[i]);
+}
+
+void TrimAfterCall() {
+  const long limit = KeptLimbLimit();
+  for (const KeptNumbers* k = gKeptFirst; k != nullptr; k = k->next) k->Trim(limit);
+  for (const TrimHook* t = gTrimFirst; t != nullptr; t = t->next) t->fn(limit);
+}
+
+void ReleaseAtPrecisionSwitch() {
+  for (const KeptNumbers* k = gKeptFirst; k != nullptr; k = k->next) k->Free();
+  RunHooks(ReleaseAt::PrecisionSwitch);
+}
 
 void ReleaseAtUnload() {
-  RunAll(ReleaseAt::PrecisionSwitch);
-  RunAll(ReleaseAt::UnloadOnly);
+  ReleaseAtPrecisionSwitch();
+  RunHooks(ReleaseAt::UnloadOnly);
 }
 
 }  // namespace arq

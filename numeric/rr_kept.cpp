@@ -4,7 +4,6 @@
 #include <NTL/ZZ_limbs.h>
 
 #include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
 
 using NTL::RR;
 using NTL::ZZ;
@@ -17,37 +16,20 @@ namespace {
 // unrounded result; and power's base and running product. Used on the
 // calling thread only, each within one of the functions below.
 mpz_t gWide, gWhole, gRest;
-RR gUnrounded, gBase, gProduct, gOne;
+RR gUnrounded, gBase, gProduct;
+const KeptNumbers kKept{gWide, gWhole, gRest, gUnrounded, gBase, gProduct};
 
-void InitKept() {
-  mpz_init(gWide);
-  mpz_init(gWhole);
-  mpz_init(gRest);
-  NTL::set(gOne);
-}
-const bool kInitialized = (InitKept(), true);
-
-void ReleaseKept() {
-  FreeKept(gWide);
-  FreeKept(gWhole);
-  FreeKept(gRest);
-  FreeKept(gUnrounded);
-  FreeKept(gBase);
-  FreeKept(gProduct);
-}
-const bool kReleaseRegistered = RegisterRelease(ReleaseKept, ReleaseAt::PrecisionSwitch);
-
-void TrimScratch() {
-  TrimKept(gWide);
-  TrimKept(gWhole);
-  TrimKept(gRest);
-  TrimKept(gUnrounded);
-}
+// 1, the dividend of a negative power.
+const RR gOne = [] {
+  RR one;
+  NTL::set(one);
+  return one;
+}();
 
 // z := y rounded to the working precision, to nearest with ties to even;
 // residual != 0 says the exact value lies a little above y (NTL's
 // normalize, which is internal to NTL).
-void Round(RR& z, const RR& y, long residual) {
+void RoundWithResidual(RR& z, const RR& y, long residual) {
   const long prec = RR::precision();
   const long len = NTL::NumBits(y.x);
   if (len > prec) {
@@ -69,10 +51,6 @@ void Round(RR& z, const RR& y, long residual) {
 
 }  // namespace
 
-long KeptLimbLimit() {
-  return (16 * RR::precision() + 16384) / static_cast<long>(8 * sizeof(mp_limb_t));
-}
-
 void DivideKept(RR& z, const RR& a, const RR& b) {
   if (NTL::IsZero(a)) {
     NTL::clear(z);
@@ -90,9 +68,8 @@ void DivideKept(RR& z, const RR& a, const RR& b) {
   mpz_tdiv_qr(gWhole, gRest, gWide, bv);
   SetFromMpz(gUnrounded.x, gWhole);
   gUnrounded.e = a.e - b.e - k;
-  Round(z, gUnrounded, mpz_sgn(gRest) != 0);
+  RoundWithResidual(z, gUnrounded, mpz_sgn(gRest) != 0);
   if (negative) NTL::negate(z.x, z.x);
-  TrimScratch();
 }
 
 void SquareRootKept(RR& z, const RR& a) {
@@ -109,8 +86,7 @@ void SquareRootKept(RR& z, const RR& a) {
   mpz_sqrtrem(gWhole, gRest, gWide);  // floor of the root; the rest is 0 when exact
   SetFromMpz(gUnrounded.x, gWhole);
   gUnrounded.e = (a.e - k) / 2;
-  Round(z, gUnrounded, mpz_sgn(gRest) != 0);
-  TrimScratch();
+  RoundWithResidual(z, gUnrounded, mpz_sgn(gRest) != 0);
 }
 
 void PowerKept(RR& z, const RR& a, long e) {
@@ -132,8 +108,6 @@ void PowerKept(RR& z, const RR& a, long e) {
       NTL::conv(z, gProduct);
     }
   }
-  TrimKept(gBase);
-  TrimKept(gProduct);
 }
 
 }  // namespace arq

@@ -18,6 +18,8 @@
 #include <NTL/RR.h>
 #include <NTL/ZZ.h>
 
+#include "numeric/kept.h"
+
 namespace arq {
 
 // The m with 2^(m-1) <= |x| < 2^m; 0 for zero.
@@ -34,43 +36,6 @@ void SquareRootKept(NTL::RR& z, const NTL::RR& a);
 
 // z := a^e at the working precision (NTL's power of an RR to a long).
 void PowerKept(NTL::RR& z, const NTL::RR& a, long e);
-
-// A scratch kept between calls may hold far more than the working precision
-// needs after one long literal or one wide "last" value; then it is freed
-// (and refilled by the next call that needs it), so that what stays is
-// sized by the precision: 16 times its bits and 16384 bits more.
-long KeptLimbLimit();
-inline void TrimKept(NTL::ZZ& z) {
-  if (z.MaxAlloc() > KeptLimbLimit()) z.kill();
-}
-inline void TrimKept(NTL::RR& x) { TrimKept(x.x); }
-inline void TrimKept(mpz_t m) {
-  if (m->_mp_alloc > KeptLimbLimit()) {
-    mpz_clear(m);
-    mpz_init(m);  // holds no memory
-  }
-}
-
-// Frees a kept integer or value outright (at a precision switch).
-inline void FreeKept(NTL::RR& x) {
-  x.x.kill();
-  x.e = 0;
-}
-inline void FreeKept(mpz_t m) {
-  mpz_clear(m);
-  mpz_init(m);
-}
-
-// A file's kept values, trimmed after its calls and freed at a switch
-// together.
-template <size_t N>
-void TrimKept(NTL::RR* const (&values)[N]) {
-  for (NTL::RR* v : values) TrimKept(*v);
-}
-template <size_t N>
-void FreeKept(NTL::RR* const (&values)[N]) {
-  for (NTL::RR* v : values) FreeKept(*v);
-}
 
 }  // namespace arq
 

@@ -7,7 +7,6 @@
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -67,12 +66,7 @@ ErrorOrNull Round(ZZ& z, const RR& x) {
 
 // The floored operands of the modulus, kept from call to call.
 ZZ gFlooredA, gFlooredN;
-
-void ReleaseModulus() {
-  gFlooredA.kill();
-  gFlooredN.kill();
-}
-const bool kReleaseRegistered = RegisterRelease(ReleaseModulus, ReleaseAt::PrecisionSwitch);
+const KeptNumbers kKept{gFlooredA, gFlooredN};
 
 // floor(a) - floor(N) * floor(floor(a) / floor(N)): zero or of the sign of the
 // divisor, exact on the integers (both are held exactly within the size limit).
@@ -91,8 +85,6 @@ ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
   } else {
     NTL::rem(z, gFlooredA, gFlooredN);  // a - n floor(a / n): the sign of n
   }
-  TrimKept(gFlooredA);
-  TrimKept(gFlooredN);
   return error;
 }
 

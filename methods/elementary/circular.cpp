@@ -16,7 +16,6 @@
 #include "methods/pi_cache.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -26,17 +25,7 @@ namespace {
 // Kept between calls: the argument in radians of Circular and of Tangent,
 // and the 53-bit cosine of the zero test.
 RR gAngle, gTangentAngle, gCosine;
-RR* const kKept[] = {&gAngle, &gTangentAngle, &gCosine};
-
-void ReleaseCircular() { FreeKept(kKept); }
-
-const bool kCircularKept = RegisterRelease(ReleaseCircular, ReleaseAt::PrecisionSwitch);
-
-// After a call: what a wide argument left is not kept (TrimKept).
-HostString TrimmedCircular(HostString answer) {
-  TrimKept(kKept);
-  return answer;
-}
+const KeptNumbers kKept{gAngle, gTangentAngle, gCosine};
 
 // The argument in radians, or the error for one beyond the bound 1e300.
 // Degrees are converted as x times pi, then divided by 180; that value only
@@ -115,8 +104,8 @@ ErrorOrNull Tangent(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqsin(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Sine)); }
-HostString Arqcos(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Cosine)); }
-HostString Arqtan(HostString xRStr) { return TrimmedCircular(ValueMethod(xRStr, Tangent)); }
+HostString Arqsin(HostString xRStr) { return ValueMethod(xRStr, Sine); }
+HostString Arqcos(HostString xRStr) { return ValueMethod(xRStr, Cosine); }
+HostString Arqtan(HostString xRStr) { return ValueMethod(xRStr, Tangent); }
 
 }  // namespace arq

@@ -13,7 +13,6 @@
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -24,17 +23,7 @@ constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
 // Kept between calls: x ln 10 of the power of ten, the logarithm of the
 // small-base test, the size estimate of the power.
 RR gTenExponent, gBaseLog, gPowerSize;
-RR* const kKept[] = {&gTenExponent, &gBaseLog, &gPowerSize};
-
-void ReleaseExpLog() { FreeKept(kKept); }
-
-const bool kExpLogKept = RegisterRelease(ReleaseExpLog, ReleaseAt::PrecisionSwitch);
-
-// After a call: what a wide argument left is not kept (TrimKept).
-HostString TrimmedExpLog(HostString answer) {
-  TrimKept(kKept);
-  return answer;
-}
+const KeptNumbers kKept{gTenExponent, gBaseLog, gPowerSize};
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
@@ -135,10 +124,10 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqexp(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, Exponential)); }
-HostString Arqlog(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, NaturalLog)); }
-HostString Arqlog10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, DecimalLog)); }
-HostString Arqexp10(HostString xRStr) { return TrimmedExpLog(ValueMethod(xRStr, TenToThe)); }
-HostString Arqpow(HostString xRStr, HostString yRStr) { return TrimmedExpLog(ValueMethod(xRStr, yRStr, Power)); }
+HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
+HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
+HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
+HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
 
 }  // namespace arq

@@ -7,6 +7,7 @@
 
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
+#include "numeric/kept.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
@@ -25,10 +26,12 @@ bool AboveAsymptoticBound(const RR& x) { return AbsAbove(x, LimitAt(kAsymptoticB
 
 // log |x| + ln 2, with ln 2 as the double the math library gives; negated
 // for a negative x when `odd`.
+RR gAbs;  // kept between calls
+const KeptNumbers kKept{gAbs};
+
 bool LogOfTwice(RR& r, const RR& x, bool odd) {
-  RR a;
-  ExactAbs(a, x);
-  if (!Log(r, a)) return false;
+  ExactAbs(gAbs, x);
+  if (!Log(r, gAbs)) return false;
   NTL::add(r, r, ::log(2.0));
   if (odd && x < 0.0) NTL::negate(r, r);
   return true;

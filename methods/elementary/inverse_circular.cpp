@@ -12,26 +12,17 @@
 #include "methods/pi_cache.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 #include "settings/state.h"
 
 namespace arq {
 
 namespace {
 
-// Kept between calls: the quotient and the magnitudes of Arqatan2's checks.
-RR gRatio, gAbsY, gAbsX;
-RR* const kKept[] = {&gRatio, &gAbsY, &gAbsX};
-
-void ReleaseInverseCircular() { FreeKept(kKept); }
-
-const bool kInverseCircularKept = RegisterRelease(ReleaseInverseCircular, ReleaseAt::PrecisionSwitch);
-
-// After a call: what a wide argument left is not kept (TrimKept).
-HostString TrimmedInverseCircular(HostString answer) {
-  TrimKept(kKept);
-  return answer;
-}
+// Kept between calls: the quotient and the magnitudes of Arqatan2's checks,
+// and the exact quotient of PointAngle with its mantissa.
+RR gRatio, gAbsY, gAbsX, gExactRatio;
+ZZ gRatioMantissa;
+const KeptNumbers kKept{gRatio, gAbsY, gAbsX, gExactRatio, gRatioMantissa};
 
 void HalfPi(RR& r) { NTL::div(r, ValidPi(), 2.0); }
 
@@ -120,7 +111,7 @@ bool ArcCosine(RR& r, const RR& x) {
 // carrying one bit more) on the side the angle lies on; the ball of the
 // two-argument kernel cannot tell such an angle from the tie.
 bool ExactQuotient(RR& q, const RR& y, const RR& x) {
-  ZZ m;
+  ZZ& m = gRatioMantissa;
   if (!NTL::divide(m, y.mantissa(), x.mantissa())) return false;
   NTL::RRPush keep;
   RR::SetPrecision(NTL::NumBits(m));
@@ -154,8 +145,7 @@ bool PointAngle(RR& r, const RR& y, const RR& x) {
     if (x > 0.0) NTL::clear(r);
     else r = ValidPi();
   } else {
-    RR q;
-    if (x > 0.0 && ExactQuotient(q, y, x)) return ArcTangent(r, q);
+    if (x > 0.0 && ExactQuotient(gExactRatio, y, x)) return ArcTangent(r, gExactRatio);
     return ArcTan2(r, y, x);
   }
   return true;
@@ -178,9 +168,9 @@ ErrorOrNull Atan2(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqasin(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Asin)); }
-HostString Arqacos(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Acos)); }
-HostString Arqatan(HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, Atan)); }
-HostString Arqatan2(HostString yRStr, HostString xRStr) { return TrimmedInverseCircular(ValueMethod(xRStr, yRStr, Atan2)); }
+HostString Arqasin(HostString xRStr) { return ValueMethod(xRStr, Asin); }
+HostString Arqacos(HostString xRStr) { return ValueMethod(xRStr, Acos); }
+HostString Arqatan(HostString xRStr) { return ValueMethod(xRStr, Atan); }
+HostString Arqatan2(HostString yRStr, HostString xRStr) { return ValueMethod(xRStr, yRStr, Atan2); }
 
 }  // namespace arq

@@ -32,13 +32,7 @@ bool FromLimbs(NTL::RR& r, const mp_limb_t* d, long n, long low, bool negative) 
 
 // MPFR's mantissa as an integer, kept at its size between calls.
 mpz_t gMpfrMantissa;
-
-void ReleaseBridge() { FreeKept(gMpfrMantissa); }
-
-const bool kBridgeKept = [] {
-  mpz_init(gMpfrMantissa);
-  return RegisterRelease(ReleaseBridge, ReleaseAt::PrecisionSwitch);
-}();
+const KeptNumbers kKept{gMpfrMantissa};
 
 }  // namespace
 
@@ -91,7 +85,6 @@ bool FromMpfr(NTL::RR& r, const mpfr_t y) {
   const long e = static_cast<long>(mpfr_get_z_2exp(gMpfrMantissa, y));
   const bool ok = FromLimbs(r, gMpfrMantissa->_mp_d, static_cast<long>(mpz_size(gMpfrMantissa)), e,
                             mpz_sgn(gMpfrMantissa) < 0);
-  TrimKept(gMpfrMantissa);
   return ok;
 }
 

@@ -18,7 +18,6 @@
 #include "methods/kernels/rounded.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -26,16 +25,10 @@ namespace {
 
 // Kept between calls: |m| and the whole turn of TurnRemainder.
 NTL::ZZ gUnits, gTurn;
-
-void ReleaseDegrees() {
-  gUnits.kill();
-  gTurn.kill();
-}
-
-const bool kDegreesKept = RegisterRelease(ReleaseDegrees, ReleaseAt::PrecisionSwitch);
+const KeptNumbers kKept{gUnits, gTurn};
 
 // r := |x| mod 360, exactly, in [0, 360).
-void TurnRemainderOf(arf_t r, const NTL::RR& x) {
+void TurnRemainder(arf_t r, const NTL::RR& x) {
   const long e = x.exponent();
   NTL::ZZ& a = gUnits;
   NTL::abs(a, x.mantissa());
@@ -62,12 +55,6 @@ void TurnRemainderOf(arf_t r, const NTL::RR& x) {
   arf_mul_2exp_si(r, r, e);
 }
 
-// The same; what a wide angle left in the kept integers is not kept.
-void TurnRemainder(arf_t r, const NTL::RR& x) {
-  TurnRemainderOf(r, x);
-  TrimKept(gUnits);
-  TrimKept(gTurn);
-}
 
 enum Circular { kSine, kCosine, kTangent, kCotangent };
 

@@ -96,18 +96,22 @@ bool IsPowerOfTen(long& k, const NTL::RR& x) {
   return true;
 }
 
+// Kept between calls: the root and the exponent of an exact power, and the
+// square root and its square of each step of ExactRoot.
+NTL::RR gRoot, gRootExponent, gStepRoot, gStepSquare;
+const KeptNumbers kKept{gRoot, gRootExponent, gStepRoot, gStepSquare};
+
 // a := x^(1/2^j) when that is a binary number (x > 0); false otherwise.
 bool ExactRoot(NTL::RR& a, const NTL::RR& x, long j) {
   NTL::RRPush keep;
   a = x;
   for (long i = 0; i < j; ++i) {
     NTL::RR::SetPrecision(NTL::NumBits(a.mantissa()) + 2);
-    NTL::RR s, back;
-    NTL::SqrRoot(s, a);
-    NTL::RR::SetPrecision(2 * NTL::NumBits(s.mantissa()) + 2);
-    NTL::sqr(back, s);
-    if (!(back == a)) return false;
-    a = s;
+    SquareRootKept(gStepRoot, a);
+    NTL::RR::SetPrecision(2 * NTL::NumBits(gStepRoot.mantissa()) + 2);
+    NTL::sqr(gStepSquare, gStepRoot);
+    if (!(gStepSquare == a)) return false;
+    a = gStepRoot;
   }
   return true;
 }
@@ -139,7 +143,7 @@ void ReleaseLn10() {
   gLn10Precision = 0;
 }
 
-const bool kLn10Kept = RegisterRelease(ReleaseLn10, ReleaseAt::PrecisionSwitch);
+const ReleaseHook kLn10Release{ReleaseLn10, ReleaseAt::PrecisionSwitch};
 
 }  // namespace
 
@@ -158,14 +162,13 @@ bool Ln10(NTL::RR& r) {
 bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
   const long j = -y.exponent();
   if (j >= 2 && NTL::sign(x) > 0 && j < NTL_BITS_PER_LONG) {
-    NTL::RR a, n;
-    if (ExactRoot(a, x, j)) {
+    if (ExactRoot(gRoot, x, j)) {
       {
         NTL::RRPush keep;
         NTL::RR::SetPrecision(NTL::NumBits(y.mantissa()));
-        NTL::MakeRR(n, y.mantissa(), 0);  // y * 2^j
+        NTL::MakeRR(gRootExponent, y.mantissa(), 0);  // y * 2^j
       }
-      return RoundedBinary(r, arb_pow, a, n);
+      return RoundedBinary(r, arb_pow, gRoot, gRootExponent);
     }
   }
   return RoundedBinary(r, arb_pow, x, y);

@@ -5,7 +5,6 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
-#include "numeric/rr_kept.h"
 #include "numeric/release_registry.h"
 
 namespace arq {
@@ -67,35 +66,34 @@ void ReleaseScratch() {
   InitSet(gOutermost.s);
 }
 
-// After a call: a number holding more limbs than KeptLimbLimit (a wide
+// After a call: a number holding more limbs than the trim limit (a wide
 // argument's, an exact value made from it) is freed, so that what the sets
 // keep stays sized by the precision. The loop's own balls never reach the
 // limit: their last round is at 16 (p + 30) bits.
-void Trim(arf_t x) {
-  if (ARF_HAS_PTR(x) && ARF_PTR_ALLOC(x) > KeptLimbLimit()) {
+void Trim(arf_t x, long limbLimit) {
+  if (ARF_HAS_PTR(x) && ARF_PTR_ALLOC(x) > limbLimit) {
     arf_clear(x);
     arf_init(x);
   }
 }
 
-void TrimScratch() {
+void TrimScratch(long limbLimit) {
   for (ScratchSet* set = &gOutermost; set != nullptr; set = set->inner) {
     KernelScratch& s = set->s;
-    Trim(arb_midref(s.a));
-    Trim(arb_midref(s.b));
-    Trim(arb_midref(s.c));
-    Trim(s.u);
-    Trim(arb_midref(s.value));
-    Trim(s.low);
-    Trim(s.high);
-    Trim(s.rounded);
+    Trim(arb_midref(s.a), limbLimit);
+    Trim(arb_midref(s.b), limbLimit);
+    Trim(arb_midref(s.c), limbLimit);
+    Trim(s.u, limbLimit);
+    Trim(arb_midref(s.value), limbLimit);
+    Trim(s.low, limbLimit);
+    Trim(s.high, limbLimit);
+    Trim(s.rounded, limbLimit);
   }
 }
 
-const bool kScratchKept = [] {
-  InitSet(gOutermost.s);
-  return RegisterRelease(ReleaseScratch, ReleaseAt::PrecisionSwitch);
-}();
+const bool kOutermostReady = (InitSet(gOutermost.s), true);
+const ReleaseHook kScratchRelease{ReleaseScratch, ReleaseAt::PrecisionSwitch};
+const TrimHook kScratchTrim{TrimScratch};
 
 // True when both ends of the ball round to the same p-bit value, so every
 // point between them does. Arb's own test (MPFR's round_p on the midpoint)
@@ -124,10 +122,7 @@ KernelScratch& EnterScratch() {
   return set->s;
 }
 
-void LeaveScratch() {
-  gInnermostInUse = gInnermostInUse->outer;
-  if (gInnermostInUse == nullptr) TrimScratch();
-}
+void LeaveScratch() { gInnermostInUse = gInnermostInUse->outer; }
 
 // The set taken here stays unused: f's kernel works one level deeper.
 bool AtAnotherPrecision(bool (*f)(NTL::RR& r, const NTL::RR& x), NTL::RR& r, const NTL::RR& x) {

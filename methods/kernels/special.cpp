@@ -70,7 +70,9 @@ void ReleasePrecisionCaches() {
 
 void ReleaseKernelCaches() { flint_cleanup(); }
 
-static const bool kCachesRegistered = RegisterRelease(ReleasePrecisionCaches, ReleaseAt::PrecisionSwitch) &&
-                                      RegisterRelease(ReleaseKernelCaches, ReleaseAt::UnloadOnly);
+namespace {
+const ReleaseHook kPrecisionCachesRelease{ReleasePrecisionCaches, ReleaseAt::PrecisionSwitch};
+const ReleaseHook kKernelCachesRelease{ReleaseKernelCaches, ReleaseAt::UnloadOnly};
+}  // namespace
 
 }  // namespace arq

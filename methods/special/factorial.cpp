@@ -7,7 +7,6 @@
 #include "methods/special/special.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -18,26 +17,7 @@ constexpr int32_t kProductBound = 1000;  // largest factorial multiplied out
 // Kept between calls: the terms of the size estimate and the exact product.
 RR gAbs, gFirst, gSecond, gEstimate;
 ZZ gProduct;
-
-void ReleaseFactorial() {
-  FreeKept(gAbs);
-  FreeKept(gFirst);
-  FreeKept(gSecond);
-  FreeKept(gEstimate);
-  gProduct.kill();
-}
-
-const bool kFactorialKept = RegisterRelease(ReleaseFactorial, ReleaseAt::PrecisionSwitch);
-
-// After a call: what a wide argument left is not kept (TrimKept).
-HostString TrimmedFactorial(HostString answer) {
-  TrimKept(gAbs);
-  TrimKept(gFirst);
-  TrimKept(gSecond);
-  TrimKept(gEstimate);
-  TrimKept(gProduct);
-  return answer;
-}
+const KeptNumbers kKept{gAbs, gFirst, gSecond, gEstimate, gProduct};
 
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
 // log2(x!), never more than a few thousand below it. True when E passes
@@ -82,6 +62,6 @@ void FactorialProduct(RR& r, int32_t n) {
   NTL::conv(r, gProduct);
 }
 
-HostString Arqfact(HostString xRStr) { return TrimmedFactorial(ValueMethod(xRStr, FactorialOf)); }
+HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, FactorialOf); }
 
 }  // namespace arq

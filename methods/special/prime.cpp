@@ -10,7 +10,6 @@
 #include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
 
@@ -19,16 +18,12 @@ namespace {
 // |n|, kept between calls (on the calling thread; the rounds' threads work
 // on copies of their own).
 ZZ gMagnitude;
-
-void ReleasePrime() { gMagnitude.kill(); }
-
-const bool kPrimeKept = RegisterRelease(ReleasePrime, ReleaseAt::PrecisionSwitch);
+const KeptNumbers kKept{gMagnitude};
 
 ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
   NTL::abs(gMagnitude, n);
   r = ProbPrimeOnCores(gMagnitude, numTrials) ? 1.0 : 0.0;
-  TrimKept(gMagnitude);  // an integer text far wider than the precision is not kept
   return nullptr;
 }
 

@@ -181,7 +181,8 @@ TEST(KernelScratch, EveryPathGivesItsSetBack) {
 bool WithinLimit(const arf_t x) { return !ARF_HAS_PTR(x) || ARF_PTR_ALLOC(x) <= arq::KeptLimbLimit(); }
 
 // A wide argument fills the kept balls far beyond the precision: they are
-// not kept past the call, and the next narrow call answers as a fresh one.
+// not kept past the call (the shape's trim after it), and the next narrow
+// call answers as a fresh one.
 TEST(KernelScratch, AWideArgumentLeavesNoTraceInLaterAnswers) {
   NTL::RRPush keep;
   RR::SetPrecision(80);
@@ -191,6 +192,7 @@ TEST(KernelScratch, AWideArgumentLeavesNoTraceInLaterAnswers) {
     const RR alone = Alone(c, narrow);
     RR r;
     EXPECT_TRUE(c.kernel(r, wide)) << c.name;
+    arq::TrimAfterCall();
     arq::KernelScratch& s = arq::EnterScratch();
     EXPECT_TRUE(WithinLimit(arb_midref(s.a)) && WithinLimit(arb_midref(s.b)) && WithinLimit(arb_midref(s.c)) &&
                 WithinLimit(s.u))
