@@ -65,8 +65,15 @@ ZZ& ZeroInteger() {
   return gInteger;
 }
 
-// Reads both arguments, the second only when the first is a number.
-bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second) {
+// Reads both arguments in the order given, the one read second only when the
+// one read first is a number.
+bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second,
+              ReadOrder order = ReadOrder::AsDeclared) {
+  if (order == ReadOrder::SecondFirst) {
+    y = ReadArgumentValue(gArgument[1], second);
+    x = y != nullptr ? ReadArgumentValue(gArgument[0], first) : nullptr;
+    return x != nullptr;
+  }
   x = ReadArgumentValue(gArgument[0], first);
   y = x != nullptr ? ReadArgumentValue(gArgument[1], second) : nullptr;
   return y != nullptr;
@@ -94,9 +101,9 @@ HostString ValueMethod(HostString xs, Body1 body) {
   return Finish(error, gResult);
 }
 
-HostString ValueMethod(HostString first, HostString second, Body2 body) {
+HostString ValueMethod(HostString first, HostString second, Body2 body, ReadOrder order) {
   const RR *x, *y;
-  ErrorOrNull error = ReadBoth(x, y, first, second) ? body(ZeroResult(), *x, *y) : ErrBadEntry;
+  ErrorOrNull error = ReadBoth(x, y, first, second, order) ? body(ZeroResult(), *x, *y) : ErrBadEntry;
   return Finish(error, gResult);
 }
 

@@ -31,12 +31,18 @@ using IntegerArgumentBody = ErrorOrNull (*)(RR& r, const ZZ& n, int32_t count);
 using Decision1 = bool (*)(const RR& x);
 using Decision2 = bool (*)(const RR& x, const RR& y);
 
+// The order two arguments are read in: the declaration's, or the second one
+// first (Arqatan2 reads its x before its y). The second one read is skipped
+// once the first one read is refused. Either way the body gets them in the
+// declaration's order.
+enum class ReadOrder { AsDeclared, SecondFirst };
+
 // Decimal results. The form without arguments computes a value from the
-// settings alone (pi). Two-argument forms read `first` before `second` and skip
-// `second` once `first` is refused; the body gets them in reading order.
+// settings alone (pi).
 HostString ValueMethod(Body0 body);
 HostString ValueMethod(HostString x, Body1 body);
-HostString ValueMethod(HostString first, HostString second, Body2 body);
+HostString ValueMethod(HostString first, HostString second, Body2 body,
+                       ReadOrder order = ReadOrder::AsDeclared);
 
 // A decimal result from an integer argument and a machine Integer (the prime
 // test, whose 1 or 0 is written and stored like any value).

@@ -8,7 +8,7 @@ namespace arq {
 
 const NTL::RR& ValidPi() {
   if (!PluginState::PiCacheValid) {
-    Pi(PluginState::PiCache);
+    kernels::Pi(PluginState::PiCache);
     PluginState::PiCacheValid = true;
   }
   return PluginState::PiCache;

@@ -3,7 +3,6 @@
 // PluginState and the generator and cannot fail (a parse answers its text's
 // value or Err#00013).
 #include "methods/handlers.h"
-#include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/pi_cache.h"
 #include "settings/random.h"

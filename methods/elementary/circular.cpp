@@ -2,13 +2,11 @@
 // Circular functions: Arqsin, Arqcos, Arqtan, in the current angle unit.
 // The values come from the correctly rounded kernels, which reduce the
 // argument themselves: in radians modulo pi, in degrees exactly modulo 360.
-// The handlers bound the argument and, in radians, answer the smallest
-// arguments themselves.
+// The handlers bound the argument.
 #include <stdlib.h>
 
 #include <NTL/RR.h>
 
-#include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
@@ -48,34 +46,18 @@ ErrorOrNull Radians(RR& a, const RR& x) {
 
 using Kernel = bool (*)(RR& r, const RR& x);
 
-bool SineInRadians(RR& r, const RR& a) {
-  if (BelowResolution(a)) {
-    RoundTiny(r, a, true);
-    return true;
-  }
-  return Sin(r, a);
-}
-
-bool CosineInRadians(RR& r, const RR& a) {
-  if (BelowResolution(a)) {
-    r = 1.0;
-    return true;
-  }
-  return Cos(r, a);
-}
-
 // f of the argument after the size bound: in radians of the argument itself,
 // in degrees of the exact angle of x degrees (the radian value only decides
 // the bound).
-ErrorOrNull Circular(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
+ErrorOrNull InAngleUnit(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
   RR& a = gAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   const bool ok = PluginState::AngleInRadians ? inRadians(r, a) : inDegrees(r, x);
   return ok ? nullptr : ErrOverflow;
 }
 
-ErrorOrNull Sine(RR& r, const RR& x) { return Circular(r, x, SineInRadians, SinDegrees); }
-ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, CosDegrees); }
+ErrorOrNull Sine(RR& r, const RR& x) { return InAngleUnit(r, x, kernels::Sine, kernels::SineDegrees); }
+ErrorOrNull Cosine(RR& r, const RR& x) { return InAngleUnit(r, x, kernels::Cosine, kernels::CosineDegrees); }
 
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
 // so the zero test is made on the cosine at 53 bits. In degrees it is zero
@@ -84,22 +66,18 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return Circular(r, x, CosineInRadians, 
 bool CosineIsZero(const RR& a) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
-  return AtAnotherPrecision(Cos, gCosine, a) && gCosine == 0.0;
+  return kernels::AtAnotherPrecision(kernels::Cosine, gCosine, a) && gCosine == 0.0;
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
   RR& a = gTangentAngle;
   if (ErrorOrNull error = Radians(a, x)) return error;
   if (!PluginState::AngleInRadians) {
-    if (CosDegreesIsZero(x)) return ErrInfinity;
-    return TanDegrees(r, x) ? nullptr : ErrOverflow;
-  }
-  if (BelowResolution(a)) {
-    RoundTiny(r, a, false);
-    return nullptr;
+    if (kernels::CosineDegreesIsZero(x)) return ErrInfinity;
+    return kernels::TangentDegrees(r, x) ? nullptr : ErrOverflow;
   }
   if (CosineIsZero(a)) return ErrInfinity;
-  return Tan(r, a) ? nullptr : ErrOverflow;
+  return kernels::Tangent(r, a) ? nullptr : ErrOverflow;
 }
 
 }  // namespace

@@ -20,33 +20,26 @@ namespace {
 
 constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
 
-// Kept between calls: x ln 10 of the power of ten, the logarithm of the
-// small-base test, the size estimate of the power.
+// Kept between calls: x ln 10 of the size test of the power of ten, the
+// logarithm of the small-base test, the size estimate of the power.
 RR gTenExponent, gBaseLog, gPowerSize;
 const KeptNumbers kKept{gTenExponent, gBaseLog, gPowerSize};
 
 // e^t at the working precision. Arguments of magnitude 2^27 or more are
 // refused: their exponential would approach the top of the exponent range.
-// Below 2^-(p+1) the exponential rounds to 1 at p bits whatever the sign of
-// t, and is answered so.
 ErrorOrNull Exponential(RR& r, const RR& t) {
-  const long m = BinaryMagnitude(t);
-  if (m > 27) return ErrOverflow;
-  if (m < -RR::precision()) {
-    r = 1.0;
-    return nullptr;
-  }
-  return Exp(r, t) ? nullptr : ErrOverflow;
+  if (BinaryMagnitude(t) > 27) return ErrOverflow;
+  return kernels::Exponential(r, t) ? nullptr : ErrOverflow;
 }
 
 ErrorOrNull NaturalLog(RR& r, const RR& x) {
   if (x <= 0.0) return ErrNegativeOrZero;
-  return Log(r, x) ? nullptr : ErrOverflow;
+  return kernels::NaturalLog(r, x) ? nullptr : ErrOverflow;
 }
 
 ErrorOrNull DecimalLog(RR& r, const RR& x) {
   if (x <= 0.0) return ErrNegativeOrZero;
-  return Log10(r, x) ? nullptr : ErrOverflow;
+  return kernels::DecimalLog(r, x) ? nullptr : ErrOverflow;
 }
 
 // 10^x, worked out with 16 more bits than the working precision and kept with
@@ -58,22 +51,15 @@ ErrorOrNull TenToThe(RR& r, const RR& x) {
   RR::SetPrecision(RR::precision() + 16);
   const long m = BinaryMagnitude(x);
   // |x| >= 2^27 makes |x ln 10| larger still: refused before the product
-  // is formed. Below 2^-(p+3) the product lies below 2^-(p+1) and 10^x
-  // rounds to 1.
+  // is formed. Below 2^24, |x ln 10| < 2^25.3 passes without it.
   if (m > 27) return ErrOverflow;
-  if (m < -(RR::precision() + 2)) {
-    r = 1.0;
-    return nullptr;
+  if (m > 24) {
+    RR& t = gTenExponent;
+    kernels::Ln10(t);
+    NTL::mul(t, x, t);
+    if (BinaryMagnitude(t) > 27) return ErrOverflow;
   }
-  RR& t = gTenExponent;
-  Ln10(t);
-  NTL::mul(t, x, t);
-  if (BinaryMagnitude(t) > 27) return ErrOverflow;
-  if (BinaryMagnitude(t) < -RR::precision()) {
-    r = 1.0;
-    return nullptr;
-  }
-  return Exp10(r, x) ? nullptr : ErrOverflow;
+  return kernels::TenToThe(r, x) ? nullptr : ErrOverflow;
 }
 
 // Whether |x|^y, for 0 < |x| < 1, stays inside the magnitude limit:
@@ -88,7 +74,7 @@ bool SmallBasePowerFits(const RR& x, const RR& y) {
   RR& e = gBaseLog;
   NTL::abs(e, x);
   RR::SetPrecision(64);
-  AtAnotherPrecision(Log, e, e);
+  kernels::AtAnotherPrecision(kernels::NaturalLog, e, e);
   NTL::mul(e, e, y);
   NTL::mul(e, e, Log2OfE);
   return !(e > kMagnitudeLimit || e < -kMagnitudeLimit);
@@ -114,12 +100,12 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
   if (ToSmallInteger(y, n)) {
     if (x == 0.0) return ErrUndefined;  // n <= 0 here
     if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
-    return Pow(r, x, y) ? nullptr : ErrOverflow;
+    return kernels::Power(r, x, y) ? nullptr : ErrOverflow;
   }
   if (x < 0.0) return ErrNegativeToNonInteger;
   if (x == 0.0) return ErrUndefined;  // y <= 0 here
   if (smallBase && !SmallBasePowerFits(x, y)) return ErrOverflow;
-  return Pow(r, x, y) ? nullptr : ErrOverflow;
+  return kernels::Power(r, x, y) ? nullptr : ErrOverflow;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // gives.
 #include <math.h>
 
-#include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "numeric/kept.h"
 #include "methods/handlers.h"
@@ -31,7 +30,7 @@ const KeptNumbers kKept{gAbs};
 
 bool LogOfTwice(RR& r, const RR& x, bool odd) {
   ExactAbs(gAbs, x);
-  if (!Log(r, gAbs)) return false;
+  if (!kernels::NaturalLog(r, gAbs)) return false;
   NTL::add(r, r, ::log(2.0));
   if (odd && x < 0.0) NTL::negate(r, r);
   return true;
@@ -40,60 +39,36 @@ bool LogOfTwice(RR& r, const RR& x, bool odd) {
 ErrorOrNull Answer(bool ok) { return ok ? nullptr : ErrOverflow; }
 
 ErrorOrNull HyperbolicSine(RR& r, const RR& x) {
-  if (BelowResolution(x)) {  // sinh x = x + x^3/6 + ...
-    RoundTiny(r, x, false);
-    return nullptr;
-  }
   if (BinaryMagnitude(x) > kExpMagnitudeBound) return ErrOverflow;
-  return Answer(Sinh(r, x));
+  return Answer(kernels::HyperbolicSine(r, x));
 }
 
 ErrorOrNull HyperbolicCosine(RR& r, const RR& x) {
   if (BinaryMagnitude(x) > kExpMagnitudeBound) return ErrOverflow;
-  if (BelowResolution(x)) {  // cosh x = 1 + x^2/2 + ...
-    r = 1.0;
-    return nullptr;
-  }
-  return Answer(Cosh(r, x));
+  return Answer(kernels::HyperbolicCosine(r, x));
 }
 
 ErrorOrNull HyperbolicTangent(RR& r, const RR& x) {
   if (BinaryMagnitude(x) > kExpMagnitudeBound) return ErrOverflow;
-  if (BelowResolution(x)) {  // tanh x = x - x^3/3 + ...
-    RoundTiny(r, x, true);
-    return nullptr;
-  }
-  return Answer(Tanh(r, x));
+  return Answer(kernels::HyperbolicTangent(r, x));
 }
 
 ErrorOrNull InverseHyperbolicSine(RR& r, const RR& x) {
   if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, true));
-  if (BelowResolution(x)) {  // asinh x = x - x^3/6 + ...
-    RoundTiny(r, x, true);
-    return nullptr;
-  }
-  return Answer(ArcSinh(r, x));
+  return Answer(kernels::InverseHyperbolicSine(r, x));
 }
 
 // x < 1 and |x| >= 1 are judged on the whole x: a "last" value a fraction of
 // an ulp beyond the bound is not moved across it by rounding.
 ErrorOrNull InverseHyperbolicCosine(RR& r, const RR& x) {
   if (x < 1.0) return ErrLessThanOne;
-  if (x == 1.0) {
-    NTL::clear(r);
-    return nullptr;
-  }
   if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, false));
-  return Answer(ArcCosh(r, x));
+  return Answer(kernels::InverseHyperbolicCosine(r, x));
 }
 
 ErrorOrNull InverseHyperbolicTangent(RR& r, const RR& x) {
   if (AbsAtLeast(x, 1.0)) return ErrNotBelowOne;
-  if (BelowResolution(x)) {  // atanh x = x + x^3/3 + ...
-    RoundTiny(r, x, false);
-    return nullptr;
-  }
-  return Answer(ArcTanh(r, x));
+  return Answer(kernels::InverseHyperbolicTangent(r, x));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
 
 namespace arq {
+namespace kernels {
 
 namespace {
 
@@ -30,10 +30,6 @@ bool FromLimbs(NTL::RR& r, const mp_limb_t* d, long n, long low, bool negative) 
   return true;
 }
 
-// MPFR's mantissa as an integer, kept at its size between calls.
-mpz_t gMpfrMantissa;
-const KeptNumbers kKept{gMpfrMantissa};
-
 }  // namespace
 
 void ToArf(arf_t y, const NTL::RR& x) {
@@ -51,16 +47,6 @@ void ToArb(arb_t y, const NTL::RR& x) {
   mag_zero(arb_radref(y));
 }
 
-void ToMpfr(mpfr_t y, const NTL::RR& x) {
-  const NTL::ZZ& m = x.mantissa();
-  long bits = NTL::NumBits(m);
-  if (bits < MPFR_PREC_MIN) bits = MPFR_PREC_MIN;
-  mpfr_set_prec(y, bits);
-  mpz_t view;
-  ViewAsMpz(view, m);
-  mpfr_set_z_2exp(y, view, x.exponent(), MPFR_RNDN);  // exact: y has the bits
-}
-
 bool FromArf(NTL::RR& r, const arf_t y) {
   if (!arf_is_finite(y)) return false;
   if (arf_is_zero(y)) {
@@ -76,16 +62,5 @@ bool FromArf(NTL::RR& r, const arf_t y) {
   return FromLimbs(r, d, n, fmpz_get_si(ARF_EXPREF(y)) - n * GMP_NUMB_BITS, ARF_SGNBIT(y));
 }
 
-bool FromMpfr(NTL::RR& r, const mpfr_t y) {
-  if (!mpfr_number_p(y)) return false;
-  if (mpfr_zero_p(y)) {
-    NTL::clear(r);
-    return true;
-  }
-  const long e = static_cast<long>(mpfr_get_z_2exp(gMpfrMantissa, y));
-  const bool ok = FromLimbs(r, gMpfrMantissa->_mp_d, static_cast<long>(mpz_size(gMpfrMantissa)), e,
-                            mpz_sgn(gMpfrMantissa) < 0);
-  return ok;
-}
-
+}  // namespace kernels
 }  // namespace arq

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Exact hand-over of values between NTL's RR and the libraries the kernels
-// compute with (Arb's arf/arb, MPFR's mpfr_t): the mantissa's limbs and the
-// exponent are copied, never decimal text. An RR wider than the working
+// Exact hand-over of values between NTL's RR and Arb's arf/arb, which the
+// kernels compute with: the mantissa's limbs and the exponent are copied,
+// never decimal text. An RR wider than the working
 // precision (a "last" value) goes over whole.
 #ifndef ARQ_METHODS_KERNELS_BRIDGE_H
 #define ARQ_METHODS_KERNELS_BRIDGE_H
 
 #include <arb.h>
-#include <mpfr.h>
 
 #include <NTL/RR.h>
 
 namespace arq {
+namespace kernels {
 
 // Binary exponents an RR may carry on every build: NTL stops the process
 // beyond 2^28 on 32-bit targets, so the same bound holds on 64-bit ones too.
@@ -20,16 +20,13 @@ constexpr long RRExponentBound = 1L << 28;
 // y := x exactly.
 void ToArf(arf_t y, const NTL::RR& x);
 void ToArb(arb_t y, const NTL::RR& x);  // a ball of radius 0
-// y := x exactly; y's precision becomes the bits of x's mantissa (at least
-// MPFR's least precision).
-void ToMpfr(mpfr_t y, const NTL::RR& x);
 
 // r := y exactly (y should already be rounded to the bits wanted). False,
 // r untouched, when y is NaN or infinite or its binary magnitude lies outside
 // (-RRExponentBound, RRExponentBound). A negative zero becomes 0.
 bool FromArf(NTL::RR& r, const arf_t y);
-bool FromMpfr(NTL::RR& r, const mpfr_t y);
 
+}  // namespace kernels
 }  // namespace arq
 
 #endif

@@ -20,6 +20,7 @@
 #include "numeric/zz_mpz.h"
 
 namespace arq {
+namespace kernels {
 
 namespace {
 
@@ -78,7 +79,7 @@ bool Folded(NTL::RR& r, Circular f, KernelScratch& s, bool negative) {
     return true;
   }
   arb_set_arf(s.c, u);
-  return RoundedArb(s, r, [&](arb_t y, slong prec) {
+  return Rounded(s, r, [&](arb_t y, slong prec) {
     arb_div_ui(y, s.c, 180, prec);
     switch (f) {
       case kSine: arb_sin_pi(y, y, prec); break;
@@ -108,7 +109,7 @@ void Octant(long& q, bool& mirrored, arf_t u, const NTL::RR& x) {
 
 // sin of |x| + 90 quarter degrees, negated when asked: the sine of the q-th
 // quadrant is sin s, cos s, -sin s, -cos s.
-bool Sine(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
+bool SineOfQuadrant(NTL::RR& r, const NTL::RR& x, long quarter, bool negative) {
   KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
@@ -141,10 +142,13 @@ bool ExactAngle(NTL::RR& r, const NTL::RR& x, const double (*table)[2], int rows
 
 // r := f(x) radians in degrees, rounded once.
 bool AngleInDegrees(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
-  return RoundedOf(r, x, [f](arb_t y, KernelScratch& s, slong prec) {
-    f(y, s.a, prec);
-    ToDegrees(y, s.c, prec);
-  });
+  return RoundedOf(
+      r,
+      [f](arb_t y, KernelScratch& s, slong prec) {
+        f(y, s.a, prec);
+        ToDegrees(y, s.c, prec);
+      },
+      x);
 }
 
 // The arguments whose angles are rational in degrees: sin and cos are
@@ -163,12 +167,12 @@ bool SameMagnitude(const NTL::RR& y, const NTL::RR& x) {
 
 }  // namespace
 
-bool SinDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 0, NTL::sign(x) < 0); }
+bool SineDegrees(NTL::RR& r, const NTL::RR& x) { return SineOfQuadrant(r, x, 0, NTL::sign(x) < 0); }
 // cos x = sin(|x| + 90).
-bool CosDegrees(NTL::RR& r, const NTL::RR& x) { return Sine(r, x, 1, false); }
+bool CosineDegrees(NTL::RR& r, const NTL::RR& x) { return SineOfQuadrant(r, x, 1, false); }
 
 // tan has period 180: tan s in the even quadrants, -cot s in the odd ones.
-bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
+bool TangentDegrees(NTL::RR& r, const NTL::RR& x) {
   KernelScratch& s = EnterScratch();
   long q;
   bool mirrored;
@@ -179,7 +183,7 @@ bool TanDegrees(NTL::RR& r, const NTL::RR& x) {
   return ok;
 }
 
-bool CosDegreesIsZero(const NTL::RR& x) {
+bool CosineDegreesIsZero(const NTL::RR& x) {
   KernelScratch& s = EnterScratch();
   TurnRemainder(s.u, x);
   const bool zero = arf_cmp_si(s.u, 90) == 0 || arf_cmp_si(s.u, 270) == 0;
@@ -187,20 +191,20 @@ bool CosDegreesIsZero(const NTL::RR& x) {
   return zero;
 }
 
-bool ArcSinDegrees(NTL::RR& r, const NTL::RR& x) {
+bool ArcSineDegrees(NTL::RR& r, const NTL::RR& x) {
   return ExactAngle(r, x, kExactArcSin, 5) || AngleInDegrees(r, arb_asin, x);
 }
 
-bool ArcCosDegrees(NTL::RR& r, const NTL::RR& x) {
+bool ArcCosineDegrees(NTL::RR& r, const NTL::RR& x) {
   return ExactAngle(r, x, kExactArcCos, 5) || AngleInDegrees(r, arb_acos, x);
 }
 
-bool ArcTanDegrees(NTL::RR& r, const NTL::RR& x) {
+bool ArcTangentDegrees(NTL::RR& r, const NTL::RR& x) {
   return ExactAngle(r, x, kExactArcTan, 3) || AngleInDegrees(r, arb_atan, x);
 }
 
 // The exact angles are those of the axes and the diagonals |y| = |x|.
-bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
+bool ArcTangent2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
   const bool up = NTL::sign(y) > 0;
   double exact;
   if (NTL::IsZero(y)) {
@@ -214,7 +218,7 @@ bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
     KernelScratch& s = EnterScratch();
     ToArb(s.a, y);
     ToArb(s.b, x);
-    const bool ok = RoundedArb(s, r, [&s](arb_t z, slong prec) {
+    const bool ok = Rounded(s, r, [&s](arb_t z, slong prec) {
       arb_atan2(z, s.a, s.b, prec);
       ToDegrees(z, s.c, prec);
     });
@@ -225,4 +229,5 @@ bool ArcTan2Degrees(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
   return true;
 }
 
+}  // namespace kernels
 }  // namespace arq

@@ -9,9 +9,11 @@
 
 #include "numeric/rr_kept.h"
 #include "methods/kernels/rounded.h"
+#include "methods/kernels/tiny.h"
 #include "numeric/release_registry.h"
 
 namespace arq {
+namespace kernels {
 
 namespace {
 
@@ -96,10 +98,13 @@ bool IsPowerOfTen(long& k, const NTL::RR& x) {
   return true;
 }
 
-// Kept between calls: the root and the exponent of an exact power, and the
-// square root and its square of each step of ExactRoot.
-NTL::RR gRoot, gRootExponent, gStepRoot, gStepSquare;
-const KeptNumbers kKept{gRoot, gRootExponent, gStepRoot, gStepSquare};
+// Kept between calls: the root and the exponent of an exact power, the
+// square root and its square of each step of ExactRoot, the product x ln 10
+// of a tiny power of ten, and the exact quotient of ArcTangent2 with its
+// mantissa.
+NTL::RR gRoot, gRootExponent, gStepRoot, gStepSquare, gTenExponent, gExactRatio;
+NTL::ZZ gRatioMantissa;
+const KeptNumbers kKept{gRoot, gRootExponent, gStepRoot, gStepSquare, gTenExponent, gExactRatio, gRatioMantissa};
 
 // a := x^(1/2^j) when that is a binary number (x > 0); false otherwise.
 bool ExactRoot(NTL::RR& a, const NTL::RR& x, long j) {
@@ -116,21 +121,6 @@ bool ExactRoot(NTL::RR& a, const NTL::RR& x, long j) {
   return true;
 }
 
-}  // namespace
-
-bool Exp(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_exp, x); }
-bool Log(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_log, x); }
-bool Log10(NTL::RR& r, const NTL::RR& x) {
-  long k;
-  if (IsPowerOfTen(k, x)) {
-    NTL::conv(r, k);
-    return true;
-  }
-  return RoundedOf(r, x, Log10Ball);
-}
-bool Exp10(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, Exp10Ball); }
-namespace {
-
 // ln 10 rounded at the precision beside it (0: none yet), computed once per
 // precision. Filled at 64 more bits than asked, so that the 10^x which
 // follows (at up to 27 + 16 bits more for its argument) finds it in Arb's
@@ -145,21 +135,83 @@ void ReleaseLn10() {
 
 const ReleaseHook kLn10Release{ReleaseLn10, ReleaseAt::PrecisionSwitch};
 
+// q := y / x when that quotient is a binary number (x's odd mantissa divides
+// y's). For x > 0 the angle is then atan q, whose tiny-argument answer puts
+// a q that lies exactly halfway between two neighbours (a "last" value
+// carrying one bit more) on the side the angle lies on; the ball of the
+// two-argument function cannot tell such an angle from the tie.
+bool ExactQuotient(NTL::RR& q, const NTL::RR& y, const NTL::RR& x) {
+  NTL::ZZ& m = gRatioMantissa;
+  if (!NTL::divide(m, y.mantissa(), x.mantissa())) return false;
+  NTL::RRPush keep;
+  NTL::RR::SetPrecision(NTL::NumBits(m));
+  NTL::MakeRR(q, m, y.exponent() - x.exponent());
+  return true;
+}
+
+// r := pi / d, negated when asked (d a power of two, so the division is exact).
+void PiOver(NTL::RR& r, double d, bool negative) {
+  Pi(r);
+  if (d != 1.0) NTL::div(r, r, d);
+  if (negative) NTL::negate(r, r);
+}
+
+// The value 1 of an even function at a tiny argument.
+bool One(NTL::RR& r) {
+  NTL::set(r);
+  return true;
+}
+
+// The value of an odd function at a tiny argument (tiny.h).
+bool Tiny(NTL::RR& r, const NTL::RR& x, bool towardZero) {
+  RoundTiny(r, x, towardZero);
+  return true;
+}
+
 }  // namespace
 
+// e^x rounds to 1 below 2^-(p+1) whatever the sign of x.
+bool Exponential(NTL::RR& r, const NTL::RR& x) {
+  if (BinaryMagnitude(x) < -NTL::RR::precision()) return One(r);
+  return RoundedOf(r, arb_exp, x);
+}
+bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, arb_log, x); }
+bool DecimalLog(NTL::RR& r, const NTL::RR& x) {
+  long k;
+  if (IsPowerOfTen(k, x)) {
+    NTL::conv(r, k);
+    return true;
+  }
+  return RoundedOf(r, Log10Ball, x);
+}
+// 10^x rounds to 1 when x ln 10 lies below 2^-(p+1): for |x| below
+// 2^-(p+3) without forming the product, which matters only just above.
+bool TenToThe(NTL::RR& r, const NTL::RR& x) {
+  const long m = BinaryMagnitude(x);
+  const long p = NTL::RR::precision();
+  if (m < -(p + 2)) return One(r);
+  if (m <= -p) {
+    NTL::RR& t = gTenExponent;
+    if (!Ln10(t)) return false;
+    NTL::mul(t, x, t);
+    if (BinaryMagnitude(t) < -p) return One(r);
+  }
+  return RoundedOf(r, Exp10Ball, x);
+}
 
 bool Ln10(NTL::RR& r) {
   if (gLn10Precision != NTL::RR::precision()) {
-    if (!RoundedArb(gLn10, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); })) return false;
+    if (!Rounded(gLn10, [](arb_t y, slong prec) { arb_const_log10(y, prec + 64); })) return false;
     gLn10Precision = NTL::RR::precision();
   }
   r = gLn10;
   return true;
 }
+
 // Integer and half-integer exponents are multiplied out by Arb (exactly,
 // while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary
 // number only when x is a 2^j-th power a^(2^j); it is then a^n.
-bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
+bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
   const long j = -y.exponent();
   if (j >= 2 && NTL::sign(x) > 0 && j < NTL_BITS_PER_LONG) {
     if (ExactRoot(gRoot, x, j)) {
@@ -168,25 +220,119 @@ bool Pow(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
         NTL::RR::SetPrecision(NTL::NumBits(y.mantissa()));
         NTL::MakeRR(gRootExponent, y.mantissa(), 0);  // y * 2^j
       }
-      return RoundedBinary(r, arb_pow, gRoot, gRootExponent);
+      return RoundedOf(r, arb_pow, gRoot, gRootExponent);
     }
   }
-  return RoundedBinary(r, arb_pow, x, y);
+  return RoundedOf(r, arb_pow, x, y);
 }
 
-bool Sin(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sin, x); }
-bool Cos(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_cos, x); }
-bool Tan(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_tan, x); }
-bool ArcTan(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_atan, x); }
-bool ArcSin(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_asin, x); }
-bool ArcCos(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_acos, x); }
-bool ArcTan2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) { return RoundedBinary(r, arb_atan2, y, x); }
+// sin x = x - x^3/6 + ..., cos x = 1 - x^2/2 + ..., tan x = x + x^3/3 + ...
+bool Sine(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, true);
+  return RoundedOf(r, arb_sin, x);
+}
+bool Cosine(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return One(r);
+  return RoundedOf(r, arb_cos, x);
+}
+bool Tangent(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, false);
+  return RoundedOf(r, arb_tan, x);
+}
 
-bool Sinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_sinh, x); }
-bool Cosh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_cosh, x); }
-bool Tanh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_tanh, x); }
-bool ArcSinh(NTL::RR& r, const NTL::RR& x) { return RoundedUnary(r, arb_asinh, x); }
-bool ArcCosh(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, ArcCoshBall); }
-bool ArcTanh(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, x, ArcTanhBall); }
+// asin 0 = 0, asin ±1 = ±pi/2; asin x = x + x^3/6 + ...
+bool ArcSine(NTL::RR& r, const NTL::RR& x) {
+  if (NTL::IsZero(x)) {
+    NTL::clear(r);
+    return true;
+  }
+  if (x == 1.0 || x == -1.0) {
+    PiOver(r, 2.0, x < 0.0);
+    return true;
+  }
+  if (BelowResolution(x)) return Tiny(r, x, false);
+  return RoundedOf(r, arb_asin, x);
+}
 
+// acos 1 = 0, acos -1 = pi, acos 0 = pi/2, as is acos of an argument too
+// small to square (acos x = pi/2 - x - ...).
+bool ArcCosine(NTL::RR& r, const NTL::RR& x) {
+  if (NTL::IsZero(x) || TooSmallToSquare(x)) {
+    PiOver(r, 2.0, false);
+    return true;
+  }
+  if (x == 1.0) {
+    NTL::clear(r);
+    return true;
+  }
+  if (x == -1.0) {
+    PiOver(r, 1.0, false);
+    return true;
+  }
+  return RoundedOf(r, arb_acos, x);
+}
+
+// atan 0 = 0, atan ±1 = ±pi/4; atan x = x - x^3/3 + ...
+bool ArcTangent(NTL::RR& r, const NTL::RR& x) {
+  if (NTL::IsZero(x)) {
+    NTL::clear(r);
+    return true;
+  }
+  if (x == 1.0 || x == -1.0) {
+    PiOver(r, 4.0, x < 0.0);
+    return true;
+  }
+  if (BelowResolution(x)) return Tiny(r, x, true);
+  return RoundedOf(r, arb_atan, x);
+}
+
+// The axes are exact: pi/2 up, -pi/2 down, 0 to the right, pi to the left.
+bool ArcTangent2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
+  if (NTL::IsZero(x)) {
+    PiOver(r, 2.0, !(NTL::sign(y) > 0));
+    return true;
+  }
+  if (NTL::IsZero(y)) {
+    if (NTL::sign(x) > 0) {
+      NTL::clear(r);
+    } else {
+      PiOver(r, 1.0, false);
+    }
+    return true;
+  }
+  if (NTL::sign(x) > 0 && ExactQuotient(gExactRatio, y, x)) return ArcTangent(r, gExactRatio);
+  return RoundedOf(r, arb_atan2, y, x);
+}
+
+// sinh x = x + x^3/6 + ..., cosh x = 1 + x^2/2 + ..., tanh x = x - x^3/3 + ...,
+// asinh x = x - x^3/6 + ..., atanh x = x + x^3/3 + ...; acosh 1 = 0.
+bool HyperbolicSine(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, false);
+  return RoundedOf(r, arb_sinh, x);
+}
+bool HyperbolicCosine(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return One(r);
+  return RoundedOf(r, arb_cosh, x);
+}
+bool HyperbolicTangent(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, true);
+  return RoundedOf(r, arb_tanh, x);
+}
+bool InverseHyperbolicSine(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, true);
+  return RoundedOf(r, arb_asinh, x);
+}
+bool InverseHyperbolicCosine(NTL::RR& r, const NTL::RR& x) {
+  if (x == 1.0) {
+    NTL::clear(r);
+    return true;
+  }
+  return RoundedOf(r, ArcCoshBall, x);
+}
+bool InverseHyperbolicTangent(NTL::RR& r, const NTL::RR& x) {
+  if (BelowResolution(x)) return Tiny(r, x, false);
+  return RoundedOf(r, ArcTanhBall, x);
+}
+
+}  // namespace kernels
 }  // namespace arq

@@ -8,6 +8,7 @@
 #include "numeric/release_registry.h"
 
 namespace arq {
+namespace kernels {
 
 namespace {
 
@@ -166,21 +167,22 @@ bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* c
   return FromArf(r, s.rounded);
 }
 
-bool RoundedUnary(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
+bool RoundedOf(NTL::RR& r, ArbUnary f, const NTL::RR& x) {
   KernelScratch& s = EnterScratch();
   ToArb(s.a, x);
-  const bool ok = RoundedArb(s, r, [&](arb_t y, slong prec) { f(y, s.a, prec); });
+  const bool ok = Rounded(s, r, [&](arb_t y, slong prec) { f(y, s.a, prec); });
   LeaveScratch();
   return ok;
 }
 
-bool RoundedBinary(NTL::RR& r, ArbBinary f, const NTL::RR& x, const NTL::RR& y) {
+bool RoundedOf(NTL::RR& r, ArbBinary f, const NTL::RR& x, const NTL::RR& y) {
   KernelScratch& s = EnterScratch();
   ToArb(s.a, x);
   ToArb(s.b, y);
-  const bool ok = RoundedArb(s, r, [&](arb_t z, slong prec) { f(z, s.a, s.b, prec); });
+  const bool ok = Rounded(s, r, [&](arb_t z, slong prec) { f(z, s.a, s.b, prec); });
   LeaveScratch();
   return ok;
 }
 
+}  // namespace kernels
 }  // namespace arq

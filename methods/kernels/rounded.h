@@ -9,8 +9,8 @@
 // another one's evaluation (or a rounding loop inside a rounding loop) works
 // in a set of its own and clobbers nothing still in use. What the sets hold
 // is sized by the precision: when the outermost kernel gives its set back,
-// any number wider than KeptLimbLimit (numeric/rr_kept.h; a wide argument's)
-// is freed. The precision switch and unload free it all.
+// any number wider than the trim limit (numeric/kept.h; a wide argument's)
+// is freed after the call. The precision switch and unload free it all.
 #ifndef ARQ_METHODS_KERNELS_ROUNDED_H
 #define ARQ_METHODS_KERNELS_ROUNDED_H
 
@@ -21,6 +21,7 @@
 #include "methods/kernels/bridge.h"
 
 namespace arq {
+namespace kernels {
 
 using ArbUnary = void (*)(arb_t y, const arb_t x, slong prec);
 using ArbBinary = void (*)(arb_t z, const arb_t x, const arb_t y, slong prec);
@@ -50,35 +51,40 @@ using ArbEvaluation = void (*)(arb_t y, slong prec, const void* context);
 // leaves RR's exponent range.
 bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context);
 
-// The same for any callable f(arb_t y, slong prec): in s, or in a set of
-// its own.
+// The two ways into the loop:
+//   Rounded(r, f)         the value f(arb_t y, slong prec) computes, as a
+//                         ball at prec bits (a constant, a composition);
+//   RoundedOf(r, f, x...) f of the arguments, each handed over as an exact
+//                         ball: f is one of Arb's functions of one or two
+//                         arguments, or f(arb_t y, KernelScratch& s, slong
+//                         prec) reading x as s.a (b, c and u free for its own
+//                         use).
+// Each runs in a set of its own; Rounded(s, r, f) runs in the caller's s.
 template <class F>
-bool RoundedArb(KernelScratch& s, NTL::RR& r, const F& f) {
+bool Rounded(KernelScratch& s, NTL::RR& r, const F& f) {
   return RoundIn(
       s, r, [](arb_t y, slong prec, const void* c) { (*static_cast<const F*>(c))(y, prec); }, &f);
 }
 template <class F>
-bool RoundedArb(NTL::RR& r, const F& f) {
+bool Rounded(NTL::RR& r, const F& f) {
   KernelScratch& s = EnterScratch();
-  const bool ok = RoundedArb(s, r, f);
+  const bool ok = Rounded(s, r, f);
   LeaveScratch();
   return ok;
 }
 
-// r := the value f computes, rounded, f(arb_t y, KernelScratch& s, slong prec)
-// reading x as the exact ball s.a; b, c and u are free for f's own use.
 template <class F>
-bool RoundedOf(NTL::RR& r, const NTL::RR& x, const F& f) {
+bool RoundedOf(NTL::RR& r, const F& f, const NTL::RR& x) {
   KernelScratch& s = EnterScratch();
   ToArb(s.a, x);
-  const bool ok = RoundedArb(s, r, [&](arb_t y, slong prec) { f(y, s, prec); });
+  const bool ok = Rounded(s, r, [&](arb_t y, slong prec) { f(y, s, prec); });
   LeaveScratch();
   return ok;
 }
+bool RoundedOf(NTL::RR& r, ArbUnary f, const NTL::RR& x);
+bool RoundedOf(NTL::RR& r, ArbBinary f, const NTL::RR& x, const NTL::RR& y);
 
-bool RoundedUnary(NTL::RR& r, ArbUnary f, const NTL::RR& x);
-bool RoundedBinary(NTL::RR& r, ArbBinary f, const NTL::RR& x, const NTL::RR& y);
-
+}  // namespace kernels
 }  // namespace arq
 
 #endif

@@ -22,16 +22,16 @@ ErrorOrNull ErrorFunction(RR& r, const RR& x, bool complement) {
     return nullptr;
   }
   // Up to L, e^(-x^2) stays above 2^-46500000: every value lies in the range.
-  const bool ok = complement ? Erfc(r, x) : Erf(r, x);
+  const bool ok = complement ? kernels::Erfc(r, x) : kernels::Erf(r, x);
   return ok ? nullptr : ErrNoConvergence;
 }
 
-ErrorOrNull ErfOf(RR& r, const RR& x) { return ErrorFunction(r, x, false); }
-ErrorOrNull ErfcOf(RR& r, const RR& x) { return ErrorFunction(r, x, true); }
+ErrorOrNull Erf(RR& r, const RR& x) { return ErrorFunction(r, x, false); }
+ErrorOrNull Erfc(RR& r, const RR& x) { return ErrorFunction(r, x, true); }
 
 }  // namespace
 
-HostString Arqerf(HostString xRStr) { return ValueMethod(xRStr, ErfOf); }
-HostString Arqerfc(HostString xRStr) { return ValueMethod(xRStr, ErfcOf); }
+HostString Arqerf(HostString xRStr) { return ValueMethod(xRStr, Erf); }
+HostString Arqerfc(HostString xRStr) { return ValueMethod(xRStr, Erfc); }
 
 }  // namespace arq

@@ -19,6 +19,7 @@
 #include "numtext/writers.h"
 #include "numeric/zz_mpz.h"
 #include "settings/state.h"
+#include "tests/unit/mpfr_bridge.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ Decimal Reference(const RR& a, long D) {
 Decimal MpfrDigits(const RR& a, long D) {
   mpfr_t x;
   mpfr_init2(x, 2);
-  arq::ToMpfr(x, a);
+  arqtest::ToMpfr(x, a);
   mpfr_exp_t e = 0;
   std::string digits(static_cast<size_t>(D) + 8, '\0');
   mpfr_get_str(&digits[0], &e, 10, static_cast<size_t>(D), x, MPFR_RNDN);
@@ -250,7 +251,7 @@ TEST_F(DecimalWriter, HugeAndTinyMagnitudes) {
       else mpfr_div(x, x, scale, MPFR_RNDN);
       mpfr_prec_round(x, 300, side);
       RR a;
-      ASSERT_TRUE(arq::FromMpfr(a, x));
+      ASSERT_TRUE(arqtest::FromMpfr(a, x));
       const Decimal want = MpfrDigits(a, 16);
       EXPECT_EQ(Parse(Write(a), 16), want) << tenPower;
       EXPECT_EQ(want.digits, side == MPFR_RNDD ? "1234567890123456" : "1234567890123457");

@@ -21,6 +21,7 @@
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
 #include "settings/state.h"
+#include "tests/unit/mpfr_bridge.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ bool Reference(RR& r, MpfrU1 f, const RR& x, long p) {
   mpfr_t a, y;
   mpfr_init2(a, 2);
   mpfr_init2(y, p);
-  arq::ToMpfr(a, x);
+  arqtest::ToMpfr(a, x);
   f(y, a, 360, MPFR_RNDN);
   const bool finite = !mpfr_inf_p(y);
   if (finite) {
-    EXPECT_TRUE(arq::FromMpfr(r, y));
+    EXPECT_TRUE(arqtest::FromMpfr(r, y));
   }
   mpfr_clear(a);
   mpfr_clear(y);
@@ -73,11 +74,11 @@ RR Reference2(MpfrU2 f, const RR& y, const RR& x, long p) {
   mpfr_init2(a, 2);
   mpfr_init2(b, 2);
   mpfr_init2(z, p);
-  arq::ToMpfr(a, y);
-  arq::ToMpfr(b, x);
+  arqtest::ToMpfr(a, y);
+  arqtest::ToMpfr(b, x);
   f(z, a, b, 360, MPFR_RNDN);
   RR r;
-  EXPECT_TRUE(arq::FromMpfr(r, z));
+  EXPECT_TRUE(arqtest::FromMpfr(r, z));
   mpfr_clear(a);
   mpfr_clear(b);
   mpfr_clear(z);
@@ -152,9 +153,9 @@ std::vector<RR> Angles(long p) {
 
 TEST(DegreeKernels, CircularFunctionsMatchMpfrBitForBit) {
   struct Row { const char* name; Kernel1 kernel; MpfrU1 reference; };
-  const Row rows[] = {{"sin", arq::SinDegrees, mpfr_sinu},
-                      {"cos", arq::CosDegrees, mpfr_cosu},
-                      {"tan", arq::TanDegrees, mpfr_tanu}};
+  const Row rows[] = {{"sin", arq::kernels::SineDegrees, mpfr_sinu},
+                      {"cos", arq::kernels::CosineDegrees, mpfr_cosu},
+                      {"tan", arq::kernels::TangentDegrees, mpfr_tanu}};
   NTL::SetSeed(ZZ(18));
   for (long p : kPrecisions) {
     NTL::RRPush keep;
@@ -190,7 +191,7 @@ TEST(DegreeKernels, CosineIsZeroExactlyAtOddMultiplesOf90) {
     for (const RR& x : angles) {
       RR want;
       ASSERT_TRUE(Reference(want, mpfr_cosu, x, p));
-      EXPECT_EQ(arq::CosDegreesIsZero(x), IsZero(want)) << Show(x) << " at " << p << " bits";
+      EXPECT_EQ(arq::kernels::CosineDegreesIsZero(x), IsZero(want)) << Show(x) << " at " << p << " bits";
     }
   }
 }
@@ -200,16 +201,16 @@ TEST(DegreeKernels, CosineIsZeroExactlyAtOddMultiplesOf90) {
 TEST(DegreeKernels, ExactValuesAreExact) {
   struct Row { Kernel1 kernel; const char* name; const char* x; double value; };
   const Row rows[] = {
-      {arq::SinDegrees, "sin", "180", 0},     {arq::SinDegrees, "sin", "-540", 0},
-      {arq::SinDegrees, "sin", "100000000000000000080", 0},  // 1e20 is 280 plus turns
-      {arq::SinDegrees, "sin", "30", 0.5},    {arq::SinDegrees, "sin", "-150", -0.5},
-      {arq::SinDegrees, "sin", "450", 1},     {arq::CosDegrees, "cos", "90", 0},
-      {arq::CosDegrees, "cos", "-270", 0},    {arq::CosDegrees, "cos", "120", -0.5},
-      {arq::CosDegrees, "cos", "100000000000000000200", -0.5},
-      {arq::CosDegrees, "cos", "-360", 1},
-      {arq::CosDegrees, "cos", "1606938044258990275541962092341162602522202993782792835301480", 1},
-      {arq::TanDegrees, "tan", "180", 0},     {arq::TanDegrees, "tan", "-45", -1},
-      {arq::TanDegrees, "tan", "135", -1},    {arq::TanDegrees, "tan", "225", 1},
+      {arq::kernels::SineDegrees, "sin", "180", 0},     {arq::kernels::SineDegrees, "sin", "-540", 0},
+      {arq::kernels::SineDegrees, "sin", "100000000000000000080", 0},  // 1e20 is 280 plus turns
+      {arq::kernels::SineDegrees, "sin", "30", 0.5},    {arq::kernels::SineDegrees, "sin", "-150", -0.5},
+      {arq::kernels::SineDegrees, "sin", "450", 1},     {arq::kernels::CosineDegrees, "cos", "90", 0},
+      {arq::kernels::CosineDegrees, "cos", "-270", 0},    {arq::kernels::CosineDegrees, "cos", "120", -0.5},
+      {arq::kernels::CosineDegrees, "cos", "100000000000000000200", -0.5},
+      {arq::kernels::CosineDegrees, "cos", "-360", 1},
+      {arq::kernels::CosineDegrees, "cos", "1606938044258990275541962092341162602522202993782792835301480", 1},
+      {arq::kernels::TangentDegrees, "tan", "180", 0},     {arq::kernels::TangentDegrees, "tan", "-45", -1},
+      {arq::kernels::TangentDegrees, "tan", "135", -1},    {arq::kernels::TangentDegrees, "tan", "225", 1},
   };
   const char* poles[] = {"90", "-90", "270", "100000000000000000170", "1267650600228229401496703205450"};
   for (long p : kPrecisions) {
@@ -222,7 +223,7 @@ TEST(DegreeKernels, ExactValuesAreExact) {
     }
     for (const char* pole : poles) {
       RR r = Exact(7);
-      EXPECT_FALSE(arq::TanDegrees(r, Read(pole, 400))) << pole;
+      EXPECT_FALSE(arq::kernels::TangentDegrees(r, Read(pole, 400))) << pole;
       EXPECT_TRUE(Same(r, Exact(7)));
     }
   }
@@ -230,9 +231,9 @@ TEST(DegreeKernels, ExactValuesAreExact) {
 
 TEST(DegreeKernels, InverseFunctionsMatchMpfrBitForBit) {
   struct Row { const char* name; Kernel1 kernel; MpfrU1 reference; double lo, hi; };
-  const Row rows[] = {{"asin", arq::ArcSinDegrees, mpfr_asinu, -1, 1},
-                      {"acos", arq::ArcCosDegrees, mpfr_acosu, -1, 1},
-                      {"atan", arq::ArcTanDegrees, mpfr_atanu, -50, 50}};
+  const Row rows[] = {{"asin", arq::kernels::ArcSineDegrees, mpfr_asinu, -1, 1},
+                      {"acos", arq::kernels::ArcCosineDegrees, mpfr_acosu, -1, 1},
+                      {"atan", arq::kernels::ArcTangentDegrees, mpfr_atanu, -50, 50}};
   NTL::SetSeed(ZZ(180));
   for (long p : kPrecisions) {
     NTL::RRPush keep;
@@ -250,7 +251,7 @@ TEST(DegreeKernels, InverseFunctionsMatchMpfrBitForBit) {
     for (int i = 0; i < 3; ++i) args.push_back(RandomIn(-1, 1, 3 * p + 7));
     for (const Row& row : rows) {
       std::vector<RR> all = args;
-      if (row.kernel == arq::ArcTanDegrees) {
+      if (row.kernel == arq::kernels::ArcTangentDegrees) {
         for (double d : {3.0, -1e300, 1e-300})
           all.push_back(Exact(d));
         all.push_back(Read("1e10000000", p));
@@ -284,7 +285,7 @@ TEST(DegreeKernels, Atan2MatchesMpfrBitForBit) {
     args.push_back({RandomIn(-10, 10, 2 * p + 3), RandomIn(-10, 10, 2 * p + 3)});
     for (const auto& yx : args) {
       RR got;
-      ASSERT_TRUE(arq::ArcTan2Degrees(got, yx.first, yx.second));
+      ASSERT_TRUE(arq::kernels::ArcTangent2Degrees(got, yx.first, yx.second));
       const RR want = Reference2(mpfr_atan2u, yx.first, yx.second, p);
       EXPECT_TRUE(Same(got, want)) << "atan2(" << Show(yx.first) << ", " << Show(yx.second)
                                    << ") at " << p << " bits: " << Show(got) << ", MPFR "
@@ -302,11 +303,11 @@ TEST(DegreeKernels, Atan2OfOperandsFarApart) {
   RR r, minusHuge, minusTiny;
   NTL::negate(minusHuge, huge);
   NTL::negate(minusTiny, tiny);
-  ASSERT_TRUE(arq::ArcTan2Degrees(r, tiny, minusHuge));
+  ASSERT_TRUE(arq::kernels::ArcTangent2Degrees(r, tiny, minusHuge));
   EXPECT_TRUE(Same(r, Exact(180))) << Show(r);
-  ASSERT_TRUE(arq::ArcTan2Degrees(r, minusTiny, minusHuge));
+  ASSERT_TRUE(arq::kernels::ArcTangent2Degrees(r, minusTiny, minusHuge));
   EXPECT_TRUE(Same(r, Exact(-180))) << Show(r);
-  ASSERT_TRUE(arq::ArcTan2Degrees(r, huge, tiny));
+  ASSERT_TRUE(arq::kernels::ArcTangent2Degrees(r, huge, tiny));
   EXPECT_TRUE(Same(r, Exact(90))) << Show(r);
 }
 

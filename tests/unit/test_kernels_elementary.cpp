@@ -16,6 +16,7 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
+#include "tests/unit/mpfr_bridge.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ RR Reference1(Mpfr1 f, const RR& x, long p) {
   mpfr_t a, y;
   mpfr_init2(a, 2);
   mpfr_init2(y, p);
-  arq::ToMpfr(a, x);
+  arqtest::ToMpfr(a, x);
   f(y, a, MPFR_RNDN);
   RR r;
-  EXPECT_TRUE(arq::FromMpfr(r, y));
+  EXPECT_TRUE(arqtest::FromMpfr(r, y));
   mpfr_clear(a);
   mpfr_clear(y);
   return r;
@@ -58,11 +59,11 @@ RR Reference2(Mpfr2 f, const RR& x, const RR& y, long p) {
   mpfr_init2(a, 2);
   mpfr_init2(b, 2);
   mpfr_init2(z, p);
-  arq::ToMpfr(a, x);
-  arq::ToMpfr(b, y);
+  arqtest::ToMpfr(a, x);
+  arqtest::ToMpfr(b, y);
   f(z, a, b, MPFR_RNDN);
   RR r;
-  EXPECT_TRUE(arq::FromMpfr(r, z));
+  EXPECT_TRUE(arqtest::FromMpfr(r, z));
   mpfr_clear(a);
   mpfr_clear(b);
   mpfr_clear(z);
@@ -99,22 +100,22 @@ struct Unary {
 int MpfrExp10(mpfr_ptr y, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_exp10(y, x, rnd); }
 
 const Unary kUnary[] = {
-    {"exp", arq::Exp, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
-    {"log", arq::Log, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
-    {"log10", arq::Log10, mpfr_log10, 1e-9, 1e9, {0.001, 7, 10, 1000, 1e22, 1e100, 1e300}},
-    {"exp10", arq::Exp10, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}},
-    {"sin", arq::Sin, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
-    {"cos", arq::Cos, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
-    {"tan", arq::Tan, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
-    {"atan", arq::ArcTan, mpfr_atan, -50, 50, {1e-20, 1, 1e10, -1e300}},
-    {"asin", arq::ArcSin, mpfr_asin, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
-    {"acos", arq::ArcCos, mpfr_acos, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
-    {"sinh", arq::Sinh, mpfr_sinh, -50, 50, {1e-20, 0.09, 1e5}},
-    {"cosh", arq::Cosh, mpfr_cosh, -50, 50, {1e-20, 0.09, -1e5}},
-    {"tanh", arq::Tanh, mpfr_tanh, -20, 20, {1e-20, 0.09, 40}},
-    {"asinh", arq::ArcSinh, mpfr_asinh, -1e6, 1e6, {1e-20, -0.09, 1e300}},
-    {"acosh", arq::ArcCosh, mpfr_acosh, 1, 1e6, {1 + 1e-15, 2, 1e300}},
-    {"atanh", arq::ArcTanh, mpfr_atanh, -1, 1, {1e-20, 0.09, 1 - 1e-16, -0.999}},
+    {"exp", arq::kernels::Exponential, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
+    {"log", arq::kernels::NaturalLog, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
+    {"log10", arq::kernels::DecimalLog, mpfr_log10, 1e-9, 1e9, {0.001, 7, 10, 1000, 1e22, 1e100, 1e300}},
+    {"exp10", arq::kernels::TenToThe, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}},
+    {"sin", arq::kernels::Sine, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
+    {"cos", arq::kernels::Cosine, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
+    {"tan", arq::kernels::Tangent, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
+    {"atan", arq::kernels::ArcTangent, mpfr_atan, -50, 50, {1e-20, 1, 1e10, -1e300}},
+    {"asin", arq::kernels::ArcSine, mpfr_asin, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
+    {"acos", arq::kernels::ArcCosine, mpfr_acos, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
+    {"sinh", arq::kernels::HyperbolicSine, mpfr_sinh, -50, 50, {1e-20, 0.09, 1e5}},
+    {"cosh", arq::kernels::HyperbolicCosine, mpfr_cosh, -50, 50, {1e-20, 0.09, -1e5}},
+    {"tanh", arq::kernels::HyperbolicTangent, mpfr_tanh, -20, 20, {1e-20, 0.09, 40}},
+    {"asinh", arq::kernels::InverseHyperbolicSine, mpfr_asinh, -1e6, 1e6, {1e-20, -0.09, 1e300}},
+    {"acosh", arq::kernels::InverseHyperbolicCosine, mpfr_acosh, 1, 1e6, {1 + 1e-15, 2, 1e300}},
+    {"atanh", arq::kernels::InverseHyperbolicTangent, mpfr_atanh, -1, 1, {1e-20, 0.09, 1 - 1e-16, -0.999}},
 };
 
 TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
@@ -143,12 +144,12 @@ TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
 TEST(ElementaryKernels, NextToTheirBoundsMatchMpfr) {
   struct Row { const char* name; Kernel1 kernel; Mpfr1 reference; double bound; int side; };
   const Row rows[] = {
-      {"acosh", arq::ArcCosh, mpfr_acosh, 1, 1},   {"atanh", arq::ArcTanh, mpfr_atanh, 1, -1},
-      {"atanh", arq::ArcTanh, mpfr_atanh, -1, 1},  {"asin", arq::ArcSin, mpfr_asin, 1, -1},
-      {"asin", arq::ArcSin, mpfr_asin, -1, 1},     {"acos", arq::ArcCos, mpfr_acos, 1, -1},
-      {"acos", arq::ArcCos, mpfr_acos, -1, 1},     {"log", arq::Log, mpfr_log, 1, 1},
-      {"log", arq::Log, mpfr_log, 1, -1},          {"log10", arq::Log10, mpfr_log10, 1, -1},
-      {"exp", arq::Exp, mpfr_exp, 0, 1},           {"cos", arq::Cos, mpfr_cos, 0, -1},
+      {"acosh", arq::kernels::InverseHyperbolicCosine, mpfr_acosh, 1, 1},   {"atanh", arq::kernels::InverseHyperbolicTangent, mpfr_atanh, 1, -1},
+      {"atanh", arq::kernels::InverseHyperbolicTangent, mpfr_atanh, -1, 1},  {"asin", arq::kernels::ArcSine, mpfr_asin, 1, -1},
+      {"asin", arq::kernels::ArcSine, mpfr_asin, -1, 1},     {"acos", arq::kernels::ArcCosine, mpfr_acos, 1, -1},
+      {"acos", arq::kernels::ArcCosine, mpfr_acos, -1, 1},     {"log", arq::kernels::NaturalLog, mpfr_log, 1, 1},
+      {"log", arq::kernels::NaturalLog, mpfr_log, 1, -1},          {"log10", arq::kernels::DecimalLog, mpfr_log10, 1, -1},
+      {"exp", arq::kernels::Exponential, mpfr_exp, 0, 1},           {"cos", arq::kernels::Cosine, mpfr_cos, 0, -1},
   };
   for (long p : kPrecisions) {
     for (const Row& row : rows) {
@@ -173,7 +174,7 @@ TEST(ElementaryKernels, Ln10MatchesMpfr) {
     NTL::RRPush keep;
     RR::SetPrecision(p);
     RR r;
-    ASSERT_TRUE(arq::Ln10(r));
+    ASSERT_TRUE(arq::kernels::Ln10(r));
     EXPECT_TRUE(Same(r, Reference1(mpfr_log, Exact(10), p))) << p;
   }
 }
@@ -203,8 +204,8 @@ TEST(ElementaryKernels, PowAndAtan2MatchMpfrAtTheSameBits) {
       powArgs.push_back({RandomIn(0, 100, bits), RandomIn(-40, 40, bits)});
       atan2Args.push_back({RandomIn(-10, 10, bits), RandomIn(-10, 10, bits)});
     }
-    for (const Binary& f : {Binary{"pow", arq::Pow, mpfr_pow}, Binary{"atan2", arq::ArcTan2, mpfr_atan2}}) {
-      for (const auto& xy : f.kernel == arq::Pow ? powArgs : atan2Args) {
+    for (const Binary& f : {Binary{"pow", arq::kernels::Power, mpfr_pow}, Binary{"atan2", arq::kernels::ArcTangent2, mpfr_atan2}}) {
+      for (const auto& xy : f.kernel == arq::kernels::Power ? powArgs : atan2Args) {
         RR r;
         ASSERT_TRUE(f.kernel(r, xy.first, xy.second)) << f.name;
         EXPECT_TRUE(Same(r, Reference2(f.reference, xy.first, xy.second, p)))
@@ -218,19 +219,19 @@ TEST(ElementaryKernels, PowAndAtan2MatchMpfrAtTheSameBits) {
 TEST(ElementaryKernels, ExactResultsAreExact) {
   struct Case { const char* name; RR (*value)(); double expected; };
   const Case cases[] = {
-      {"exp 0", [] { RR r; arq::Exp(r, Exact(0)); return r; }, 1},
-      {"log 1", [] { RR r; arq::Log(r, Exact(1)); return r; }, 0},
-      {"sin 0", [] { RR r; arq::Sin(r, Exact(0)); return r; }, 0},
-      {"cos 0", [] { RR r; arq::Cos(r, Exact(0)); return r; }, 1},
-      {"atan 0", [] { RR r; arq::ArcTan(r, Exact(0)); return r; }, 0},
-      {"10^3", [] { RR r; arq::Exp10(r, Exact(3)); return r; }, 1000},
-      {"log10 1000", [] { RR r; arq::Log10(r, Exact(1000)); return r; }, 3},
-      {"pow(2, 10)", [] { RR r; arq::Pow(r, Exact(2), Exact(10)); return r; }, 1024},
-      {"pow(-2, 3)", [] { RR r; arq::Pow(r, Exact(-2), Exact(3)); return r; }, -8},
-      {"pow(4, 0.5)", [] { RR r; arq::Pow(r, Exact(4), Exact(0.5)); return r; }, 2},
-      {"pow(16, -0.75)", [] { RR r; arq::Pow(r, Exact(16), Exact(-0.75)); return r; }, 0.125},
-      {"log10 1e22", [] { RR r; arq::Log10(r, Exact(1e22)); return r; }, 22},
-      {"acosh 1", [] { RR r; arq::ArcCosh(r, Exact(1)); return r; }, 0},
+      {"exp 0", [] { RR r; arq::kernels::Exponential(r, Exact(0)); return r; }, 1},
+      {"log 1", [] { RR r; arq::kernels::NaturalLog(r, Exact(1)); return r; }, 0},
+      {"sin 0", [] { RR r; arq::kernels::Sine(r, Exact(0)); return r; }, 0},
+      {"cos 0", [] { RR r; arq::kernels::Cosine(r, Exact(0)); return r; }, 1},
+      {"atan 0", [] { RR r; arq::kernels::ArcTangent(r, Exact(0)); return r; }, 0},
+      {"10^3", [] { RR r; arq::kernels::TenToThe(r, Exact(3)); return r; }, 1000},
+      {"log10 1000", [] { RR r; arq::kernels::DecimalLog(r, Exact(1000)); return r; }, 3},
+      {"pow(2, 10)", [] { RR r; arq::kernels::Power(r, Exact(2), Exact(10)); return r; }, 1024},
+      {"pow(-2, 3)", [] { RR r; arq::kernels::Power(r, Exact(-2), Exact(3)); return r; }, -8},
+      {"pow(4, 0.5)", [] { RR r; arq::kernels::Power(r, Exact(4), Exact(0.5)); return r; }, 2},
+      {"pow(16, -0.75)", [] { RR r; arq::kernels::Power(r, Exact(16), Exact(-0.75)); return r; }, 0.125},
+      {"log10 1e22", [] { RR r; arq::kernels::DecimalLog(r, Exact(1e22)); return r; }, 22},
+      {"acosh 1", [] { RR r; arq::kernels::InverseHyperbolicCosine(r, Exact(1)); return r; }, 0},
   };
   for (long p : kPrecisions) {
     NTL::RRPush keep;
@@ -256,7 +257,7 @@ RR Built(long sign, long bits, long e) {
 TEST(KernelBridge, RoundTripsKeepEveryBit) {
   NTL::RRPush keep;
   RR::SetPrecision(80);
-  const long top = arq::RRExponentBound;
+  const long top = arq::kernels::RRExponentBound;
   const RR values[] = {
       Exact(0), Exact(1), Exact(-2.5), Built(-1, 80, 0),
       Built(1, 4000, -100),                 // wider than the precision
@@ -267,50 +268,50 @@ TEST(KernelBridge, RoundTripsKeepEveryBit) {
     RR back = Exact(7);
     arf_t a;
     arf_init(a);
-    arq::ToArf(a, x);
-    ASSERT_TRUE(arq::FromArf(back, a)) << Show(x);
+    arq::kernels::ToArf(a, x);
+    ASSERT_TRUE(arq::kernels::FromArf(back, a)) << Show(x);
     EXPECT_TRUE(Same(back, x)) << "Arf " << Show(x) << " came back " << Show(back);
     arf_clear(a);
     mpfr_t m;
     mpfr_init2(m, 2);
-    arq::ToMpfr(m, x);
+    arqtest::ToMpfr(m, x);
     back = Exact(7);
-    ASSERT_TRUE(arq::FromMpfr(back, m)) << Show(x);
+    ASSERT_TRUE(arqtest::FromMpfr(back, m)) << Show(x);
     EXPECT_TRUE(Same(back, x)) << "MPFR " << Show(x) << " came back " << Show(back);
     mpfr_clear(m);
   }
 }
 
 TEST(KernelBridge, ValuesOutsideTheRangeAreRefusedAndLeaveTheResult) {
-  const long top = arq::RRExponentBound;
+  const long top = arq::kernels::RRExponentBound;
   RR r = Exact(7);
   arf_t a;
   arf_init(a);
   arf_set_si_2exp_si(a, 3, top - 2);  // magnitude 2^28
-  EXPECT_FALSE(arq::FromArf(r, a));
+  EXPECT_FALSE(arq::kernels::FromArf(r, a));
   arf_set_si_2exp_si(a, -1, top - 2);  // magnitude 2^28 - 1 fits
-  EXPECT_TRUE(arq::FromArf(r, a));
+  EXPECT_TRUE(arq::kernels::FromArf(r, a));
   r = Exact(7);
   arf_set_si_2exp_si(a, 1, -top);  // magnitude -2^28 + 1... below the least
-  EXPECT_FALSE(arq::FromArf(r, a));
+  EXPECT_FALSE(arq::kernels::FromArf(r, a));
   arf_nan(a);
-  EXPECT_FALSE(arq::FromArf(r, a));
+  EXPECT_FALSE(arq::kernels::FromArf(r, a));
   arf_neg_inf(a);
-  EXPECT_FALSE(arq::FromArf(r, a));
+  EXPECT_FALSE(arq::kernels::FromArf(r, a));
   EXPECT_TRUE(Same(r, Exact(7)));
   arf_clear(a);
 
   mpfr_t m;
   mpfr_init2(m, 64);
   mpfr_set_inf(m, 1);
-  EXPECT_FALSE(arq::FromMpfr(r, m));
+  EXPECT_FALSE(arqtest::FromMpfr(r, m));
   mpfr_set_nan(m);
-  EXPECT_FALSE(arq::FromMpfr(r, m));
+  EXPECT_FALSE(arqtest::FromMpfr(r, m));
   mpfr_set_ui_2exp(m, 1, top, MPFR_RNDN);
-  EXPECT_FALSE(arq::FromMpfr(r, m));
+  EXPECT_FALSE(arqtest::FromMpfr(r, m));
   EXPECT_TRUE(Same(r, Exact(7)));
   mpfr_set_zero(m, -1);  // -0 becomes 0
-  EXPECT_TRUE(arq::FromMpfr(r, m));
+  EXPECT_TRUE(arqtest::FromMpfr(r, m));
   EXPECT_TRUE(NTL::IsZero(r));
   mpfr_clear(m);
 }
@@ -319,9 +320,9 @@ TEST(ElementaryKernels, ResultsOutsideTheRangeAnswerFalse) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
   RR r = Exact(7);
-  EXPECT_FALSE(arq::Exp(r, Exact(2e8)));   // e^(2e8) is about 2^288539008
-  EXPECT_FALSE(arq::Exp(r, Exact(-2e8)));
-  EXPECT_FALSE(arq::Pow(r, Exact(2), Exact(3e8)));
+  EXPECT_FALSE(arq::kernels::Exponential(r, Exact(2e8)));   // e^(2e8) is about 2^288539008
+  EXPECT_FALSE(arq::kernels::Exponential(r, Exact(-2e8)));
+  EXPECT_FALSE(arq::kernels::Power(r, Exact(2), Exact(3e8)));
   EXPECT_TRUE(Same(r, Exact(7)));
 }
 

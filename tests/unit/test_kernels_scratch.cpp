@@ -51,25 +51,25 @@ struct Call {
 
 const std::vector<Call>& Calls() {
   static const std::vector<Call> calls = {
-      {"exp", arq::Exp, "0.7"},
-      {"log", arq::Log, "0.7"},
-      {"log10", arq::Log10, "0.7"},
-      {"exp10", arq::Exp10, "0.7"},
-      {"pow", [](RR& r, const RR& x) { return arq::Pow(r, x, Value("2.5", 60)); }, "0.7"},
-      {"pow exact root", [](RR& r, const RR& x) { return arq::Pow(r, x, Value("0.75", 60)); }, "16"},
-      {"sin", arq::Sin, "0.7"},
-      {"tan", arq::Tan, "0.7"},
-      {"atan2", [](RR& r, const RR& y) { return arq::ArcTan2(r, y, Value("0.3", 60)); }, "0.7"},
-      {"sin degrees", arq::SinDegrees, "737.5"},
-      {"cos degrees", arq::CosDegrees, "37.5"},
-      {"tan degrees", arq::TanDegrees, "100.25"},
-      {"asin degrees", arq::ArcSinDegrees, "0.7"},
-      {"atan2 degrees", [](RR& r, const RR& y) { return arq::ArcTan2Degrees(r, y, Value("0.3", 60)); }, "0.7"},
-      {"acosh", arq::ArcCosh, "1.0001"},
-      {"atanh", arq::ArcTanh, "-0.7"},
-      {"gamma", arq::Gamma, "7.5"},
-      {"factorial", arq::Factorial, "-0.5"},
-      {"erfc", arq::Erfc, "0.7"},
+      {"exp", arq::kernels::Exponential, "0.7"},
+      {"log", arq::kernels::NaturalLog, "0.7"},
+      {"log10", arq::kernels::DecimalLog, "0.7"},
+      {"exp10", arq::kernels::TenToThe, "0.7"},
+      {"pow", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("2.5", 60)); }, "0.7"},
+      {"pow exact root", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("0.75", 60)); }, "16"},
+      {"sin", arq::kernels::Sine, "0.7"},
+      {"tan", arq::kernels::Tangent, "0.7"},
+      {"atan2", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2(r, y, Value("0.3", 60)); }, "0.7"},
+      {"sin degrees", arq::kernels::SineDegrees, "737.5"},
+      {"cos degrees", arq::kernels::CosineDegrees, "37.5"},
+      {"tan degrees", arq::kernels::TangentDegrees, "100.25"},
+      {"asin degrees", arq::kernels::ArcSineDegrees, "0.7"},
+      {"atan2 degrees", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2Degrees(r, y, Value("0.3", 60)); }, "0.7"},
+      {"acosh", arq::kernels::InverseHyperbolicCosine, "1.0001"},
+      {"atanh", arq::kernels::InverseHyperbolicTangent, "-0.7"},
+      {"gamma", arq::kernels::Gamma, "7.5"},
+      {"factorial", arq::kernels::Factorial, "-0.5"},
+      {"erfc", arq::kernels::Erfc, "0.7"},
   };
   return calls;
 }
@@ -85,7 +85,7 @@ RR Alone(const Call& c, const RR& x) {
 }
 
 // Marks every member of a set with a value no kernel would leave there.
-void Mark(arq::KernelScratch& s) {
+void Mark(arq::kernels::KernelScratch& s) {
   arb_set_si(s.a, 101);
   arb_set_si(s.b, 102);
   arb_set_si(s.c, 103);
@@ -96,7 +96,7 @@ void Mark(arq::KernelScratch& s) {
   arf_set_si(s.rounded, 108);
 }
 
-bool Marked(const arq::KernelScratch& s) {
+bool Marked(const arq::kernels::KernelScratch& s) {
   return arb_equal_si(s.a, 101) && arb_equal_si(s.b, 102) && arb_equal_si(s.c, 103) &&
          arf_equal_si(s.u, 104) && arb_equal_si(s.value, 105) && arf_equal_si(s.low, 106) &&
          arf_equal_si(s.high, 107) && arf_equal_si(s.rounded, 108);
@@ -110,8 +110,8 @@ TEST(KernelScratch, AKernelCalledWhileSetsAreInUseLeavesThemAlone) {
       const RR x = Value(c.argument, p);
       const RR alone = Alone(c, x);
       // Two sets in use, as in a kernel running inside another's evaluation.
-      arq::KernelScratch& outer = arq::EnterScratch();
-      arq::KernelScratch& inner = arq::EnterScratch();
+      arq::kernels::KernelScratch& outer = arq::kernels::EnterScratch();
+      arq::kernels::KernelScratch& inner = arq::kernels::EnterScratch();
       ASSERT_NE(&outer, &inner);
       Mark(outer);
       Mark(inner);
@@ -120,8 +120,8 @@ TEST(KernelScratch, AKernelCalledWhileSetsAreInUseLeavesThemAlone) {
       EXPECT_TRUE(Marked(outer)) << c.name << " at " << p << " bits";
       EXPECT_TRUE(Marked(inner)) << c.name << " at " << p << " bits";
       EXPECT_TRUE(Same(r, alone)) << c.name << " at " << p << " bits: " << Show(r);
-      arq::LeaveScratch();
-      arq::LeaveScratch();
+      arq::kernels::LeaveScratch();
+      arq::kernels::LeaveScratch();
     }
   }
 }
@@ -134,25 +134,27 @@ TEST(KernelScratch, KernelsInsideAnEvaluationKeepTheOuterBalls) {
     RR::SetPrecision(p);
     const RR x = Value("1.3", p);
     RR expected;
-    ASSERT_TRUE(arq::RoundedOf(expected, x, [](arb_t y, arq::KernelScratch& s, slong prec) {
+    const auto sinPlusX = [](arb_t y, arq::kernels::KernelScratch& s, slong prec) {
       arb_sin(y, s.a, prec);
       arb_add(y, y, s.a, prec);
-    }));
+    };
+    ASSERT_TRUE(arq::kernels::RoundedOf(expected, sinPlusX, x));
     for (const Call& c : Calls()) {
       const RR inner = Value(c.argument, p);
       const RR innerAlone = Alone(c, inner);
       RR innerNested, r;
-      ASSERT_TRUE(arq::RoundedOf(r, x, [&](arb_t y, arq::KernelScratch& s, slong prec) {
+      const auto nested = [&](arb_t y, arq::kernels::KernelScratch& s, slong prec) {
         arb_sin(y, s.a, prec);
         // Two deep: the inner kernel runs inside a loop of its own too.
-        EXPECT_TRUE(arq::RoundedArb(innerNested, [&](arb_t z, slong q) {
+        EXPECT_TRUE(arq::kernels::Rounded(innerNested, [&](arb_t z, slong q) {
           EXPECT_TRUE(c.kernel(innerNested, inner));
           arb_set_si(z, 1);
           (void)q;
         }));
         EXPECT_TRUE(c.kernel(innerNested, inner));
         arb_add(y, y, s.a, prec);
-      }));
+      };
+      ASSERT_TRUE(arq::kernels::RoundedOf(r, nested, x));
       EXPECT_TRUE(Same(r, expected)) << c.name << " at " << p << " bits: " << Show(r);
       EXPECT_TRUE(Same(innerNested, innerAlone)) << c.name << " at " << p << " bits";
     }
@@ -162,20 +164,20 @@ TEST(KernelScratch, KernelsInsideAnEvaluationKeepTheOuterBalls) {
 TEST(KernelScratch, EveryPathGivesItsSetBack) {
   NTL::RRPush keep;
   RR::SetPrecision(80);
-  arq::KernelScratch* first = &arq::EnterScratch();
-  arq::LeaveScratch();
+  arq::kernels::KernelScratch* first = &arq::kernels::EnterScratch();
+  arq::kernels::LeaveScratch();
   RR r;
   for (const Call& c : Calls()) c.kernel(r, Value(c.argument, 80));
   // The paths that answer false or an exact value before any ball.
-  EXPECT_FALSE(arq::Exp(r, Value("1e100", 80)));
-  EXPECT_FALSE(arq::TanDegrees(r, Value("270", 80)));
-  EXPECT_TRUE(arq::SinDegrees(r, Value("180", 80)));
-  EXPECT_TRUE(arq::ArcSinDegrees(r, Value("0.5", 80)));
-  EXPECT_TRUE(arq::ArcTan2Degrees(r, Value("2", 80), Value("2", 80)));
-  EXPECT_TRUE(arq::Log10(r, Value("1000", 80)));
-  EXPECT_FALSE(arq::Factorial(r, Value("1e100", 80)));
-  EXPECT_EQ(&arq::EnterScratch(), first);
-  arq::LeaveScratch();
+  EXPECT_FALSE(arq::kernels::Exponential(r, Value("1e100", 80)));
+  EXPECT_FALSE(arq::kernels::TangentDegrees(r, Value("270", 80)));
+  EXPECT_TRUE(arq::kernels::SineDegrees(r, Value("180", 80)));
+  EXPECT_TRUE(arq::kernels::ArcSineDegrees(r, Value("0.5", 80)));
+  EXPECT_TRUE(arq::kernels::ArcTangent2Degrees(r, Value("2", 80), Value("2", 80)));
+  EXPECT_TRUE(arq::kernels::DecimalLog(r, Value("1000", 80)));
+  EXPECT_FALSE(arq::kernels::Factorial(r, Value("1e100", 80)));
+  EXPECT_EQ(&arq::kernels::EnterScratch(), first);
+  arq::kernels::LeaveScratch();
 }
 
 bool WithinLimit(const arf_t x) { return !ARF_HAS_PTR(x) || ARF_PTR_ALLOC(x) <= arq::KeptLimbLimit(); }
@@ -193,11 +195,11 @@ TEST(KernelScratch, AWideArgumentLeavesNoTraceInLaterAnswers) {
     RR r;
     EXPECT_TRUE(c.kernel(r, wide)) << c.name;
     arq::TrimAfterCall();
-    arq::KernelScratch& s = arq::EnterScratch();
+    arq::kernels::KernelScratch& s = arq::kernels::EnterScratch();
     EXPECT_TRUE(WithinLimit(arb_midref(s.a)) && WithinLimit(arb_midref(s.b)) && WithinLimit(arb_midref(s.c)) &&
                 WithinLimit(s.u))
         << c.name;
-    arq::LeaveScratch();
+    arq::kernels::LeaveScratch();
     EXPECT_TRUE(c.kernel(r, narrow)) << c.name;
     EXPECT_TRUE(Same(r, alone)) << c.name << ": " << Show(r);
   }

@@ -15,8 +15,9 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
-#include "methods/special/special.h"
+#include "numeric/release_registry.h"
 #include "settings/state.h"
+#include "tests/unit/mpfr_bridge.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void MakeArgument(mpfr_t m, NTL::RR& x, const Arg& a) {
 void ExpectSameBits(const NTL::RR& r, const mpfr_t expected, const std::string& what) {
   mpfr_t got;
   mpfr_init2(got, 2);
-  arq::ToMpfr(got, r);
+  arqtest::ToMpfr(got, r);
   EXPECT_TRUE(mpfr_equal_p(got, expected)) << what << ": kernel " << mpfr_get_d(got, MPFR_RNDN)
                                            << " MPFR " << mpfr_get_d(expected, MPFR_RNDN);
   mpfr_clear(got);
@@ -120,7 +121,7 @@ TEST(SpecialKernels, GammaMatchesMpfr) {
   // arguments, and random ones.
   std::vector<Arg> args = {{0.5},  {1.5},  {2},      {3},          {1e-30}, {-1e-30}, {-0.5},
                            {-2.5}, {-7.25}, {1001}, {-3 + 1e-9}, {25.75}, {170.6},  {1.0000000001}};
-  CheckAgainstMpfr("gamma", arq::Gamma, mpfr_gamma, Join(args, Spread(-20, 60, 12, 7)));
+  CheckAgainstMpfr("gamma", arq::kernels::Gamma, mpfr_gamma, Join(args, Spread(-20, 60, 12, 7)));
 }
 
 TEST(SpecialKernels, FactorialIsGammaOfTheWholeSuccessor) {
@@ -131,7 +132,7 @@ TEST(SpecialKernels, FactorialIsGammaOfTheWholeSuccessor) {
                            {-1.5},          {1e-40},          {-1e-40},       {1234.567},
                            {-3, -1, -200},  {-3, 1, -200},    {-1, 1, -300},  {-20.5, 1, -400},
                            {2, 1, -10000},  {-7.5, -1, -7000}};
-  CheckAgainstMpfr("factorial", arq::Factorial, mpfr_gamma, Join(args, Spread(-30, 40, 10, 11)), 1.0);
+  CheckAgainstMpfr("factorial", arq::kernels::Factorial, mpfr_gamma, Join(args, Spread(-30, 40, 10, 11)), 1.0);
 }
 
 TEST(SpecialKernels, ErfAndErfcMatchMpfr) {
@@ -141,24 +142,24 @@ TEST(SpecialKernels, ErfAndErfcMatchMpfr) {
                            {1.5},    {-2},     {10},     {-10},   {1000},   {1001}, {1500},
                            {5677.875}, {-5677.875}, {1, 1, -9000}, {-1, -1, -9000}, {0, 1, -9000}};
   args = Join(args, Spread(-6, 30, 12, 23));
-  CheckAgainstMpfr("erf", arq::Erf, mpfr_erf, args);
-  CheckAgainstMpfr("erfc", arq::Erfc, mpfr_erfc, args);
+  CheckAgainstMpfr("erf", arq::kernels::Erf, mpfr_erf, args);
+  CheckAgainstMpfr("erfc", arq::kernels::Erfc, mpfr_erfc, args);
 }
 
 TEST(SpecialKernels, ExactValuesComeOutExact) {
   NTL::RRPush keep;
   NTL::RR::SetPrecision(500);
   NTL::RR zero, r;
-  ASSERT_TRUE(arq::Erf(r, zero));
+  ASSERT_TRUE(arq::kernels::Erf(r, zero));
   EXPECT_TRUE(NTL::IsZero(r));
-  ASSERT_TRUE(arq::Erfc(r, zero));
+  ASSERT_TRUE(arq::kernels::Erfc(r, zero));
   EXPECT_TRUE(r == 1.0);
   NTL::RR one, two;
   NTL::conv(one, 1.0);
   NTL::conv(two, 2.0);
-  ASSERT_TRUE(arq::Gamma(r, one));
+  ASSERT_TRUE(arq::kernels::Gamma(r, one));
   EXPECT_TRUE(r == 1.0);
-  ASSERT_TRUE(arq::Factorial(r, two));
+  ASSERT_TRUE(arq::kernels::Factorial(r, two));
   EXPECT_TRUE(r == 2.0);
 }
 
@@ -167,24 +168,24 @@ TEST(SpecialKernels, PiMatchesMpfr) {
     NTL::RRPush keep;
     NTL::RR::SetPrecision(bits);
     NTL::RR r;
-    arq::Pi(r);
+    arq::kernels::Pi(r);
     mpfr_t pi;
     mpfr_init2(pi, bits);
     mpfr_const_pi(pi, MPFR_RNDN);
     ExpectSameBits(r, pi, "pi at " + std::to_string(bits) + " bits");
     mpfr_clear(pi);
-    arq::ReleaseKernelCaches();
+    arq::ReleaseAtPrecisionSwitch();
   }
 }
 
-TEST(SpecialKernels, FactorialProductIsRoundedOnce) {
+TEST(SpecialKernels, FactorialsUpTo1000AreRoundedOnce) {
   // The running product rounds at every step; the exact one rounds once.
   for (long bits : kPrecisions) {
     for (int n : {2, 20, 26, 27, 100, 171, 500, 999, 1000}) {
       NTL::RRPush keep;
       NTL::RR::SetPrecision(bits);
       NTL::RR r;
-      arq::FactorialProduct(r, n);
+      ASSERT_TRUE(arq::kernels::Factorial(r, NTL::to_RR(n)));
       mpfr_t f;
       mpfr_init2(f, bits);
       mpfr_fac_ui(f, static_cast<unsigned long>(n), MPFR_RNDN);
@@ -201,11 +202,11 @@ TEST(SpecialKernels, APrecisionRequestFreesTheCachesAndChangesNoValue) {
   arq::ApplyPrecisionRequest(1000);
   NTL::RR x, first, second;
   NTL::conv(x, 12.375);
-  ASSERT_TRUE(arq::Gamma(first, x));
+  ASSERT_TRUE(arq::kernels::Gamma(first, x));
   EXPECT_GT(bernoulli_cache_num, 0);
   arq::ApplyPrecisionRequest(1000);
   EXPECT_EQ(bernoulli_cache_num, 0);
-  ASSERT_TRUE(arq::Gamma(second, x));
+  ASSERT_TRUE(arq::kernels::Gamma(second, x));
   EXPECT_TRUE(first == second);
   arq::ApplyPrecisionRequest(16);
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // Answers for arguments so small that an odd function's value differs from
 // the argument by less than the argument's own last bit.
-#ifndef ARQ_METHODS_ELEMENTARY_TINY_H
-#define ARQ_METHODS_ELEMENTARY_TINY_H
+#ifndef ARQ_METHODS_KERNELS_TINY_H
+#define ARQ_METHODS_KERNELS_TINY_H
 
 #include <NTL/RR.h>
 
 namespace arq {
+namespace kernels {
 
 // Non-zero values of binary magnitude below -2^26, that is |x| < 2^-67108865:
 // acos and cosh of them are pi/2 and 1 to far more than the 150000 bits of
@@ -27,6 +28,7 @@ bool BelowResolution(const NTL::RR& a);
 // then goes to the neighbour on f(a)'s side.
 void RoundTiny(NTL::RR& r, const NTL::RR& a, bool towardZero);
 
+}  // namespace kernels
 }  // namespace arq
 
 #endif

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-#include "methods/elementary/tiny.h"
+#include "methods/kernels/tiny.h"
 
 #include <algorithm>
 
-#include "methods/guards.h"
+#include "numeric/rr_kept.h"
 
 namespace arq {
+namespace kernels {
 
 bool TooSmallToSquare(const NTL::RR& x) {
   return !NTL::IsZero(x) && BinaryMagnitude(x) < kSquareMagnitudeFloor;
@@ -29,4 +30,5 @@ void RoundTiny(NTL::RR& r, const NTL::RR& a, bool towardZero) {
   NTL::MakeRR(r, m + step, a.exponent());
 }
 
+}  // namespace kernels
 }  // namespace arq
