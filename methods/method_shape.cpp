@@ -22,6 +22,33 @@ RR gResult;
 ZZ gInteger;
 const KeptNumbers kKept{gArgument, gResult, gInteger};
 
+// Whether this call read a wide input. Only a wide input can leave a kept
+// number past the trim limit of 16 p + 16384 bits (p the working precision):
+// an argument text of kWideText bytes or more, a value argument with more
+// bits than the precision (a "last" from a higher one), or an integer
+// argument (the prime test's, up to 106300 bits as the floor of a "last").
+// Everything else works within bounded multiples of the precision: at most
+// 16 (p + 30) bits in the kernels' rounding loop, at most 3.33 bits a digit
+// of a text under kWideText bytes, 5^q of the writer's exact path below
+// 2.33 (7 D + 110) bits. So the kept numbers are trimmed after such a call
+// only, and a call on narrow inputs pays nothing for it.
+constexpr int32_t kWideText = 4096;
+bool gWideCall = false;
+
+void TrimAfterWideCall() {
+  if (gWideCall) TrimAfterCall();
+  gWideCall = false;
+}
+
+const RR* ReadValue(RR& scratch, HostString s) {
+  const RR* x = ReadArgumentValue(scratch, s);
+  if (HostStringLength(s) >= kWideText ||
+      (x == &PluginState::LastValue && NTL::NumBits(x->mantissa()) > RR::precision())) {
+    gWideCall = true;
+  }
+  return x;
+}
+
 enum class Keep { kStore, kShowOnly };
 
 HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
@@ -31,7 +58,7 @@ HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
     if (keep == Keep::kStore) PluginState::LastValue = r;
     WriteDecimal(PluginState::TextBuffer, r);
   }
-  TrimAfterCall();
+  TrimAfterWideCall();
   return DeliverText();
 }
 
@@ -44,13 +71,13 @@ HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
   } else {
     NTL::conv(PluginState::LastValue, z);
   }
-  TrimAfterCall();
+  TrimAfterWideCall();
   return DeliverText();
 }
 
 bool Refused() {
   ShowErrorBox(ErrBadEntry);
-  TrimAfterCall();
+  TrimAfterWideCall();
   return false;
 }
 
@@ -70,12 +97,12 @@ ZZ& ZeroInteger() {
 bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second,
               ReadOrder order = ReadOrder::AsDeclared) {
   if (order == ReadOrder::SecondFirst) {
-    y = ReadArgumentValue(gArgument[1], second);
-    x = y != nullptr ? ReadArgumentValue(gArgument[0], first) : nullptr;
+    y = ReadValue(gArgument[1], second);
+    x = y != nullptr ? ReadValue(gArgument[0], first) : nullptr;
     return x != nullptr;
   }
-  x = ReadArgumentValue(gArgument[0], first);
-  y = x != nullptr ? ReadArgumentValue(gArgument[1], second) : nullptr;
+  x = ReadValue(gArgument[0], first);
+  y = x != nullptr ? ReadValue(gArgument[1], second) : nullptr;
   return y != nullptr;
 }
 
@@ -86,17 +113,18 @@ HostString ValueMethod(Body0 body) { return Finish(body(ZeroResult()), gResult);
 HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body) {
   ErrorOrNull error =
       ReadIntegerArgument(ZeroInteger(), integerText) ? body(ZeroResult(), gInteger, count) : ErrBadEntry;
+  gWideCall = true;
   return Finish(error, gResult);
 }
 
 HostString ShownValueMethod(HostString xs, Body1 body) {
-  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  const RR* x = ReadValue(gArgument[0], xs);
   ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
   return Finish(error, gResult, Keep::kShowOnly);
 }
 
 HostString ValueMethod(HostString xs, Body1 body) {
-  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  const RR* x = ReadValue(gArgument[0], xs);
   ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
   return Finish(error, gResult);
 }
@@ -108,7 +136,7 @@ HostString ValueMethod(HostString first, HostString second, Body2 body, ReadOrde
 }
 
 HostString IntegerMethod(HostString xs, IntegerBody1 body) {
-  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  const RR* x = ReadValue(gArgument[0], xs);
   ErrorOrNull error = x != nullptr ? body(ZeroInteger(), *x) : ErrBadEntry;
   return FinishInteger(error, gInteger);
 }
@@ -120,10 +148,10 @@ HostString IntegerMethod(HostString first, HostString second, IntegerBody2 body)
 }
 
 bool DecisionMethod(HostString xs, Decision1 decide) {
-  const RR* x = ReadArgumentValue(gArgument[0], xs);
+  const RR* x = ReadValue(gArgument[0], xs);
   if (x == nullptr) return Refused();
   const bool answer = decide(*x);
-  TrimAfterCall();
+  TrimAfterWideCall();
   return answer;
 }
 
@@ -131,7 +159,7 @@ bool DecisionMethod(HostString first, HostString second, Decision2 decide) {
   const RR *x, *y;
   if (!ReadBoth(x, y, first, second)) return Refused();
   const bool answer = decide(*x, *y);
-  TrimAfterCall();
+  TrimAfterWideCall();
   return answer;
 }
 
