@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "numtext/digits.h"
 
+#include <stdint.h>
 #include <string.h>
 
+#include <NTL/RR.h>
 #include <NTL/ZZ_limbs.h>
 
 #include "host/host_link.h"
@@ -98,6 +100,30 @@ void MakeTables() {
   gTablesMade = true;
 }
 
+// 5^k and 10^k for kTablePowers <= k < kKeptPowers, made on first use and
+// kept until the next precision switch when k is within the digits of the
+// working precision and 64 more.
+constexpr unsigned long kKeptPowers = 640;
+mpz_t gKeptPower[2][kKeptPowers - kTablePowers];
+bool gKeptPowerMade[2][kKeptPowers - kTablePowers];
+
+void InitKeptPowers() {
+  for (auto& row : gKeptPower) {
+    for (auto& power : row) mpz_init(power);
+  }
+}
+const bool kKeptPowersInitialized = (InitKeptPowers(), true);
+
+void ReleaseKeptPowers() {
+  for (int b = 0; b < 2; ++b) {
+    for (unsigned long i = 0; i < kKeptPowers - kTablePowers; ++i) {
+      if (gKeptPowerMade[b][i]) FreeKept(gKeptPower[b][i]);
+      gKeptPowerMade[b][i] = false;
+    }
+  }
+}
+const bool kKeptPowersRegistered = RegisterRelease(ReleaseKeptPowers, ReleaseAt::PrecisionSwitch);
+
 // The split of a number of `bits` bits: the largest power with at most half.
 int SplitLevel(size_t bits) {
   int level = 0;
@@ -105,16 +131,43 @@ int SplitLevel(size_t bits) {
   return level;
 }
 
+// 10^k for the digits of one chunk.
+constexpr mp_limb_t kTens[] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u,
+#if GMP_NUMB_BITS == 64
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+    10000000000000000000ULL,
+#endif
+};
+static_assert(sizeof kTens / sizeof kTens[0] == kChunkDigits + 1, "a power for every chunk length");
+
+// The value of the eight digits at p, read at one step: the bytes as one
+// little-endian word, their digit values paired, the pairs paired and the
+// quadruples paired.
+inline mp_limb_t EightDigits(const char* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  v -= 0x3030303030303030ULL;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+  return static_cast<mp_limb_t>(v);
+}
+
 // v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
 void ReadBase(mpz_ptr v, const char* digits, size_t n) {
   mp_size_t size = 0;
   size_t chunk = n % kChunkDigits == 0 ? kChunkDigits : n % kChunkDigits;
   for (const char* p = digits; p < digits + n; p += chunk, chunk = kChunkDigits) {
-    mp_limb_t value = 0, scale = 1;
-    for (size_t i = 0; i < chunk; ++i) {
-      value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
-      scale *= 10;
-    }
+    mp_limb_t value = 0;
+    size_t i = 0;
+    for (; i + 8 <= chunk; i += 8) value = value * 100000000u + EightDigits(p + i);
+    for (; i < chunk; ++i) value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
+    const mp_limb_t scale = kTens[chunk];
     // {gLimbs, size} := {gLimbs, size} * scale + value; the top limb takes
     // the carries (below scale + 1) without overflow.
     mp_limb_t carry = value;
@@ -142,6 +195,26 @@ void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
   mpz_add(v, v, gLow[depth]);
 }
 
+// The two-digit pairs 00 to 99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the kChunkDigits digits of chunk (leading zeros) ending just before
+// `end`, two at a step; answers where they begin.
+inline char* WriteChunk(char* end, mp_limb_t chunk) {
+  char* p = end;
+  for (size_t i = 0; i + 2 <= kChunkDigits; i += 2) {
+    const size_t pair = static_cast<size_t>(chunk % 100);
+    chunk /= 100;
+    p -= 2;
+    memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (kChunkDigits % 2 != 0) *--p = static_cast<char>('0' + chunk);
+  return p;
+}
+
 // Writes the digits of v >= 0 at out, chunk by chunk: exactly `width` of
 // them (leading zeros) when width > 0, else as many as it has (at least
 // one). Answers their number. v has at most kBaseLimbs limbs.
@@ -153,10 +226,7 @@ size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   while (n > 0) {
     mp_limb_t chunk = mpn_divrem_1(gLimbs, 0, gLimbs, n, kChunkBase);
     if (gLimbs[n - 1] == 0) --n;
-    for (size_t i = 0; i < kChunkDigits; ++i) {
-      *--p = static_cast<char>('0' + chunk % 10);
-      chunk /= 10;
-    }
+    p = WriteChunk(p, chunk);
   }
   while (p < end && *p == '0') ++p;
   size_t length = static_cast<size_t>(end - p);
@@ -180,13 +250,26 @@ size_t WriteSplit(char* out, mpz_srcptr v, size_t width, int depth) {
 
 }  // namespace
 
-mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
-  if (k >= kTablePowers) {
-    mpz_ui_pow_ui(scratch, base, k);
-    return scratch;
-  }
+mpz_srcptr TablePower(unsigned long base, unsigned long k) {
   if (!gTablesMade) MakeTables();
   return base == 5 ? gFiveTable[k] : gTenTable[k];
+}
+
+mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
+  if (k < kTablePowers) return TablePower(base, k);
+  // A third of the working precision's bits is more than its digits (5 bits
+  // a digit).
+  if (k < kKeptPowers && static_cast<long>(k) <= NTL::RR::precision() / 3 + 64) {
+    const int b = base == 5 ? 0 : 1;
+    const unsigned long i = k - kTablePowers;
+    if (!gKeptPowerMade[b][i]) {
+      mpz_ui_pow_ui(gKeptPower[b][i], base, k);
+      gKeptPowerMade[b][i] = true;
+    }
+    return gKeptPower[b][i];
+  }
+  mpz_ui_pow_ui(scratch, base, k);
+  return scratch;
 }
 
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {

@@ -21,9 +21,14 @@ namespace arq {
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n);
 
 // base^k for base 5 or 10: from a table made on first use and kept until
-// unload for k below 64 (what 16- to 40-digit texts need, a few limbs each),
-// otherwise computed into `scratch`. The answer is read-only.
+// unload for k below 64 (what 16- to 40-digit texts need, a few limbs each);
+// up to the digits of the working precision and 64 more (at most 639), made
+// on first use and kept until the next precision switch; otherwise computed
+// into `scratch`. The answer is read-only.
 mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k);
+
+// base^k for base 5 or 10 and k below 64, from the table.
+mpz_srcptr TablePower(unsigned long base, unsigned long k);
 
 // Writes the digits of |v|, NUL-terminated, at out (room for
 // mpz_sizeinbase(v, 10) + 1 characters); answers their number.

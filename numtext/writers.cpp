@@ -10,6 +10,7 @@
 #include "host/host_link.h"
 #include "numtext/digits.h"
 #include "numtext/rr_kept.h"
+#include "numtext/short_path.h"
 #include "numtext/text_limits.h"
 #include "numtext/zz_mpz.h"
 #include "settings/release_registry.h"
@@ -172,19 +173,23 @@ void RoundedDecimal(char* digits, long& leadExponent, const mpz_t M, long E, lon
 
 }  // namespace
 
-void WriteDecimal(char* out, const RR& a) {
-  // The working precision is the caller's on every path out.
-  NTL::RRPush keep;
+namespace {
+
+void WriteDecimalBy(char* out, const RR& a, bool shortPath) {
   if (NTL::IsZero(a)) {
     strcpy(out, "0");
     return;
   }
   const long D = RR::OutputPrecision();
-  mpz_t M;
-  ViewAsMpz(M, a.mantissa(), true);
   char* const digits = gDigits;
   long leadExponent = 0;
-  RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
+  if (!shortPath || !ShortDecimalDigits(digits, leadExponent, a, D)) {
+    // The working precision is the caller's on every path out.
+    NTL::RRPush keep;
+    mpz_t M;
+    ViewAsMpz(M, a.mantissa(), true);
+    RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
+  }
 
   // The value is digits * 10^k; drop trailing zeros.
   long len = D;
@@ -235,6 +240,12 @@ void WriteDecimal(char* out, const RR& a) {
   }
   *o = '\0';
 }
+
+}  // namespace
+
+void WriteDecimal(char* out, const RR& a) { WriteDecimalBy(out, a, true); }
+
+void WriteDecimalGeneral(char* out, const RR& a) { WriteDecimalBy(out, a, false); }
 
 bool WriteInteger(char* out, size_t capacity, const ZZ& z) {
   mpz_t view;

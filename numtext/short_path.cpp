@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+#include "numtext/short_path.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <gmp.h>
+
+#include <NTL/ZZ_limbs.h>
+
+#include "numtext/digits.h"
+
+namespace arq {
+
+#if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
+
+namespace {
+
+using Limb = mp_limb_t;
+constexpr long kLimbBits = 64;
+constexpr int kMaxLimbs = 12;
+
+// A magnitude d * 2^e on a few limbs; n = 0 for zero, else d[n - 1] != 0.
+struct Fixed {
+  Limb d[kMaxLimbs];
+  mp_size_t n;
+  long e;
+};
+
+long BitLength(const Limb* d, mp_size_t n) {
+  return n == 0 ? 0 : n * kLimbBits - __builtin_clzll(d[n - 1]);
+}
+
+bool Bit(const Limb* d, long i) { return (d[i / kLimbBits] >> (i % kLimbBits)) & 1; }
+
+// Whether any of the bits 0 to i - 1 is set.
+bool AnyBelow(const Limb* d, long i) {
+  const long whole = i / kLimbBits;
+  for (long j = 0; j < whole; ++j) {
+    if (d[j] != 0) return true;
+  }
+  const long rest = i % kLimbBits;
+  return rest != 0 && (d[whole] & ((Limb(1) << rest) - 1)) != 0;
+}
+
+// {d, n} >>= s (s < n * 64); answers the new size.
+mp_size_t ShiftRight(Limb* out, const Limb* d, mp_size_t n, long s) {
+  const mp_size_t limbs = s / kLimbBits;
+  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
+  const mp_size_t m = n - limbs;
+  if (bits != 0) {
+    mpn_rshift(out, d + limbs, m, bits);
+  } else if (out != d + limbs) {
+    memmove(out, d + limbs, static_cast<size_t>(m) * sizeof(Limb));
+  }
+  mp_size_t size = m;
+  while (size > 0 && out[size - 1] == 0) --size;
+  return size;
+}
+
+// out := {d, n} << s; out has room for n + s / 64 + 1 limbs. Answers the size.
+mp_size_t ShiftLeft(Limb* out, const Limb* d, mp_size_t n, long s) {
+  const mp_size_t limbs = s / kLimbBits;
+  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
+  mp_size_t size = n + limbs;
+  if (bits != 0) {
+    const Limb carry = mpn_lshift(out + limbs, d, n, bits);
+    if (carry != 0) out[size++] = carry;
+  } else {
+    memmove(out + limbs, d, static_cast<size_t>(n) * sizeof(Limb));
+  }
+  for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
+  return size;
+}
+
+// z := y rounded to prec bits, to nearest with ties to even, the mantissa
+// made odd: NTL's normalize. residual != 0 says the exact value lies a
+// little above y (only a quotient's or root's remainder is passed here).
+void Round(Fixed& z, const Fixed& y, long prec, bool residual) {
+  const long len = BitLength(y.d, y.n);
+  if (len == 0) {
+    z.n = 0;
+    z.e = 0;
+    return;
+  }
+  if (len > prec) {
+    const long s = len - prec;
+    bool up = false;
+    if (Bit(y.d, s - 1)) up = AnyBelow(y.d, s - 1) || residual || Bit(y.d, s);
+    z.n = ShiftRight(z.d, y.d, y.n, s);
+    z.e = y.e + s;
+    if (up) {
+      const Limb carry = mpn_add_1(z.d, z.d, z.n, 1);
+      if (carry != 0) z.d[z.n++] = carry;
+    }
+  } else {
+    if (&z != &y) {
+      memcpy(z.d, y.d, static_cast<size_t>(y.n) * sizeof(Limb));
+      z.n = y.n;
+    }
+    z.e = y.e;
+  }
+  long zeros = 0;
+  while (z.d[zeros / kLimbBits] == 0) zeros += kLimbBits;
+  zeros += __builtin_ctzll(z.d[zeros / kLimbBits]);
+  if (zeros != 0) {
+    z.n = ShiftRight(z.d, z.d, z.n, zeros);
+    z.e += zeros;
+  }
+}
+
+// z := a / b rounded to prec bits (NTL's div: the quotient has at least one
+// bit beyond prec and the remainder breaks ties, so it is correctly rounded).
+// a and b are not zero.
+void Quotient(Fixed& z, const Fixed& a, const Fixed& b, long prec) {
+  const long la = BitLength(a.d, a.n);
+  const long lb = BitLength(b.d, b.n);
+  long k = prec - la + lb + 1;
+  if (k < 0) k = 0;
+  Limb wide[kMaxLimbs + 2];
+  const mp_size_t wn = ShiftLeft(wide, a.d, a.n, k);
+  Fixed q;
+  Limb rest[kMaxLimbs];
+  mpn_tdiv_qr(q.d, rest, 0, wide, wn, b.d, b.n);
+  q.n = wn - b.n + 1;
+  while (q.n > 0 && q.d[q.n - 1] == 0) --q.n;
+  q.e = a.e - b.e - k;
+  bool residual = false;
+  for (mp_size_t i = 0; i < b.n && !residual; ++i) residual = rest[i] != 0;
+  Round(z, q, prec, residual);
+}
+
+// z := the power base^k of the kept table (k < 64), exactly.
+void TableValue(Fixed& z, unsigned long base, unsigned long k) {
+  mpz_srcptr power = TablePower(base, k);
+  z.n = static_cast<mp_size_t>(mpz_size(power));
+  memcpy(z.d, mpz_limbs_read(power), static_cast<size_t>(z.n) * sizeof(Limb));
+  z.e = 0;
+}
+
+void Store(NTL::RR& target, const Fixed& v, bool negative) {
+  if (v.n == 0) {
+    NTL::clear(target);
+    return;
+  }
+  NTL::ZZ_limbs_set(target.x, v.d, v.n);
+  if (negative) NTL::negate(target.x, target.x);
+  target.e = v.e;
+}
+
+long NumBitsOf(long e) {
+  long n = 0;
+  for (unsigned long u = static_cast<unsigned long>(e < 0 ? -e : e); u != 0; u >>= 1) ++n;
+  return n;
+}
+
+// Up to 19 digits into one limb: 10^19 - 1 < 2^64.
+constexpr long kShortDigits = 19;
+constexpr unsigned long kShortPowers = 64;
+
+}  // namespace
+
+bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) {
+  if (precision > kShortPathBits) return false;
+  const char* begin = parts.integerBegin;
+  const char* const end = parts.integerEnd;
+  const char* begin2 = parts.fractionBegin;
+  const char* const end2 = parts.fractionEnd;
+  const long fractionDigits = end2 - begin2;
+  if (begin == end && begin2 == end2) return false;  // "e5": the general steps
+  if (fractionDigits >= static_cast<long>(kShortPowers)) return false;
+  const long exponent = parts.exponent;
+  const unsigned long exponentSize = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
+  if (parts.exponentPart && exponentSize >= kShortPowers) return false;
+  while (begin < end && *begin == '0') ++begin;
+  if (begin == end) {
+    while (begin2 < end2 && *begin2 == '0') ++begin2;
+  }
+  if ((end - begin) + (end2 - begin2) > kShortDigits) return false;
+  Limb whole = 0;
+  for (const char* p = begin; p < end; ++p) whole = whole * 10 + static_cast<Limb>(*p - '0');
+  for (const char* p = begin2; p < end2; ++p) whole = whole * 10 + static_cast<Limb>(*p - '0');
+  if (whole == 0) {
+    NTL::clear(target);
+    return true;
+  }
+
+  // NTL's power of ten at p + 10 bits works at p + 10 + NumBits(e) + 10
+  // bits: when 5^|e| fits there, every step of it is exact, and the power is
+  // 10^e (or its reciprocal) correctly rounded to p + 10 bits.
+  Fixed scale;
+  const long wide = precision + 10;
+  if (parts.exponentPart) {
+    TableValue(scale, 5, exponentSize);
+    if (BitLength(scale.d, scale.n) > wide + NumBitsOf(exponent) + 10) return false;
+  }
+
+  // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once.
+  Fixed v, numerator, five;
+  numerator.d[0] = whole;
+  numerator.n = 1;
+  numerator.e = 0;
+  TableValue(five, 5, static_cast<unsigned long>(fractionDigits));
+  five.e = fractionDigits;
+  Quotient(v, numerator, five, parts.exponentPart ? wide : precision);
+
+  if (parts.exponentPart) {
+    if (exponent >= 0) {
+      Round(scale, scale, wide, false);
+      scale.e += exponent;
+    } else {
+      Fixed one;
+      one.d[0] = 1;
+      one.n = 1;
+      one.e = 0;
+      Fixed power = scale;
+      power.e = static_cast<long>(exponentSize);
+      Quotient(scale, one, power, wide);
+    }
+    Fixed product;
+    if (v.n >= scale.n) {
+      mpn_mul(product.d, v.d, v.n, scale.d, scale.n);
+    } else {
+      mpn_mul(product.d, scale.d, scale.n, v.d, v.n);
+    }
+    product.n = v.n + scale.n;
+    if (product.d[product.n - 1] == 0) --product.n;
+    product.e = v.e + scale.e;
+    Round(v, product, wide, false);
+    Round(v, v, precision, false);
+  }
+  Store(target, v, parts.negative);
+  return true;
+}
+
+namespace {
+
+// The two-digit pairs 00 to 99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of v ending just before `end`, at least `width` of them
+// (leading zeros); answers where they begin.
+char* WriteLimbDigits(char* end, Limb v, long width) {
+  char* p = end;
+  while (v >= 100) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    p -= 2;
+    memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    memcpy(p, kPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  while (end - p < width) *--p = '0';
+  return p;
+}
+
+constexpr Limb kTenToThe19 = 10000000000000000000ULL;
+
+}  // namespace
+
+bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D) {
+  const long size = a.mantissa().size();
+  if (size > 2 || D > 35) return false;
+  Fixed m;
+  m.n = size;
+  memcpy(m.d, NTL::ZZ_limbs_get(a.mantissa()), static_cast<size_t>(size) * sizeof(Limb));
+  const long E = a.exponent();
+  // The scale of the writer's general steps: 10^D <= |a| / 10^q < 10^(D + 3).
+  const long bits = BitLength(m.d, m.n);
+  const double lead = floor(static_cast<double>(bits + E - 1) * 0.30102999566398119521 - 1e-6);
+  const long q = static_cast<long>(lead) - D;
+  if (q >= static_cast<long>(kShortPowers) || -q >= static_cast<long>(kShortPowers)) return false;
+
+  // B := floor(|a| / 10^q) exactly.
+  Limb b[kMaxLimbs + 4];
+  mp_size_t bn;
+  if (q >= 0) {
+    Limb shifted[kMaxLimbs + 4];
+    mp_size_t sn;
+    if (E >= q) {
+      if (E - q > 6 * kLimbBits) return false;
+      sn = ShiftLeft(shifted, m.d, m.n, E - q);
+    } else if (q - E >= bits) {
+      sn = 0;
+    } else {
+      sn = ShiftRight(shifted, m.d, m.n, q - E);
+    }
+    mpz_srcptr five = TablePower(5, static_cast<unsigned long>(q));
+    const mp_size_t fn = static_cast<mp_size_t>(mpz_size(five));
+    if (sn < fn) return false;  // B = 0: never, B >= 10^D
+    Limb rest[kMaxLimbs + 4];
+    mpn_tdiv_qr(b, rest, 0, shifted, sn, mpz_limbs_read(five), fn);
+    bn = sn - fn + 1;
+  } else {
+    const long s = -q;
+    mpz_srcptr five = TablePower(5, static_cast<unsigned long>(s));
+    const mp_size_t fn = static_cast<mp_size_t>(mpz_size(five));
+    Limb product[kMaxLimbs + 4];
+    if (fn >= m.n) {
+      mpn_mul(product, mpz_limbs_read(five), fn, m.d, m.n);
+    } else {
+      mpn_mul(product, m.d, m.n, mpz_limbs_read(five), fn);
+    }
+    mp_size_t pn = fn + m.n;
+    while (pn > 0 && product[pn - 1] == 0) --pn;
+    const long shift = E + s;
+    if (shift >= 0) {
+      if (shift > 6 * kLimbBits) return false;
+      bn = ShiftLeft(b, product, pn, shift);
+    } else if (-shift >= BitLength(product, pn)) {
+      bn = 0;
+    } else {
+      bn = ShiftRight(b, product, pn, -shift);
+    }
+  }
+  while (bn > 0 && b[bn - 1] == 0) --bn;
+  if (bn > 2) return false;
+
+  // The digits of B (below 10^38): the part above 10^19, then 19 more.
+  char text[48];
+  char* const end = text + sizeof text;
+  char* start;
+  if (bn == 2) {
+    Limb low[2];
+    const Limb rest = mpn_divrem_1(low, 0, b, 2, kTenToThe19);
+    if (low[1] != 0) return false;  // B >= 10^38: never, B < 10^(D + 3)
+    start = WriteLimbDigits(end, rest, 19);
+    if (low[0] != 0) start = WriteLimbDigits(start, low[0], 0);
+  } else {
+    start = WriteLimbDigits(end, bn == 1 ? b[0] : 0, 0);
+  }
+  const long len = end - start;
+  if (len < D + 1) return false;
+  memcpy(digits, start, static_cast<size_t>(len));
+  digits[len] = '\0';
+
+  // Rounded at the first dropped digit, halves away from zero.
+  leadExponent = q + len - 1;
+  if (digits[D] >= '5') {
+    long i = D - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++leadExponent;
+    }
+  }
+  return true;
+}
+
+#else  // 32-bit limbs: the general steps throughout
+
+bool ReadShortNumber(NTL::RR&, const NumberParts&, long) { return false; }
+bool ShortDecimalDigits(char*, long&, const NTL::RR&, long) { return false; }
+
+#endif
+
+}  // namespace arq

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// The short path of the common call: texts of up to 19 significant digits
+// read straight into their RR, and values of one or two limbs written
+// straight into their digits, at working precisions of up to 128 bits. Each
+// gives the same bits and digits as the general steps (intake.cpp,
+// writers.cpp) or declines, and the caller takes the general steps. Taken
+// with 64-bit limbs only; with 32-bit limbs both always decline.
+#ifndef ARQ_NUMTEXT_SHORT_PATH_H
+#define ARQ_NUMTEXT_SHORT_PATH_H
+
+#include <NTL/RR.h>
+
+#include "numtext/intake.h"
+
+namespace arq {
+
+// The highest working precision the short path takes, in bits.
+constexpr long kShortPathBits = 128;
+
+// target := the scanned number at `precision` bits (the working precision),
+// as ReadNumberPartsGeneral gives it; false (target unchanged) when the text
+// is not short: more than 19 significant digits, 64 fraction digits or more,
+// an exponent part whose power of ten is not exact in NTL's power, no digits.
+bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
+
+// The D significant digits of |a| (nonzero), rounded as the decimal writer
+// rounds them, at `digits` (room for 48 characters), with the decimal
+// exponent of the first; false when a has more than two limbs, D is above 35
+// or the scale 10^q it needs has |q| of 64 or more.
+bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D);
+
+}  // namespace arq
+
+#endif
