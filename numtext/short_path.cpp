@@ -148,52 +148,123 @@ void Store(NTL::RR& target, const Fixed& v, bool negative) {
   target.e = v.e;
 }
 
-long NumBitsOf(long e) {
-  long n = 0;
-  for (unsigned long u = static_cast<unsigned long>(e < 0 ? -e : e); u != 0; u >>= 1) ++n;
-  return n;
-}
-
 // Up to 19 digits into one limb: 10^19 - 1 < 2^64.
 constexpr long kShortDigits = 19;
 constexpr unsigned long kShortPowers = 64;
 
+// Values of up to two limbs as one machine word: a mantissa of up to 124
+// bits leaves room for a quotient's two extra bits and the carry of its
+// rounding.
+using Word = unsigned __int128;
+constexpr long kWordBits = 124;
+
+// 5^k for k <= 27, the powers of five below 2^64.
+constexpr long kFiveLimbPowers = 27;
+constexpr Limb kFive[kFiveLimbPowers + 1] = {
+    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+    9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
+    152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL, 95367431640625ULL,
+    476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL, 59604644775390625ULL,
+    298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
+
+long WordBits(Limb v) { return v == 0 ? 0 : kLimbBits - __builtin_clzll(v); }
+
+long WordBits(Word v) {
+  const Limb high = static_cast<Limb>(v >> 64);
+  return high != 0 ? 64 + WordBits(high) : WordBits(static_cast<Limb>(v));
+}
+
+long TrailingZeros(Word v) {
+  const Limb low = static_cast<Limb>(v);
+  return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<Limb>(v >> 64));
+}
+
+// NTL's normalize on a word: v (nonzero, below 2^126) rounded to prec bits
+// to nearest with ties to even, residual saying the exact value lies a
+// little above; the mantissa made odd.
+void RoundWord(Word& v, long& e, long prec, bool residual) {
+  const long len = WordBits(v);
+  if (len > prec) {
+    const long s = len - prec;
+    const Word half = Word(1) << (s - 1);
+    const bool up = (v & half) != 0 && ((v & (half - 1)) != 0 || residual || ((v >> s) & 1) != 0);
+    v >>= s;
+    e += s;
+    if (up) ++v;
+  }
+  const long zeros = TrailingZeros(v);
+  v >>= zeros;
+  e += zeros;
+}
+
+// wide[0..2] := v * 2^k, for a result below 2^192.
+void ShiftWordLeft(Limb* wide, Limb v, long k) {
+  wide[0] = wide[1] = wide[2] = 0;
+  const long limb = k / kLimbBits;
+  const long bits = k % kLimbBits;
+  wide[limb] = v << bits;
+  if (bits != 0 && limb < 2) wide[limb + 1] = v >> (kLimbBits - bits);
+}
+
+// floor(wide / d) for a quotient below 2^128; residual := the remainder is
+// not zero.
+Word DivideWide(const Limb* wide, Limb d, bool& residual) {
+  Limb r = wide[2] % d;
+  Word current = (static_cast<Word>(r) << 64) | wide[1];
+  const Limb q1 = static_cast<Limb>(current / d);
+  r = static_cast<Limb>(current - static_cast<Word>(q1) * d);
+  current = (static_cast<Word>(r) << 64) | wide[0];
+  const Limb q0 = static_cast<Limb>(current / d);
+  r = static_cast<Limb>(current - static_cast<Word>(q0) * d);
+  residual = r != 0;
+  return (static_cast<Word>(q1) << 64) | q0;
+}
+
+void StoreWord(NTL::RR& target, Word v, long e, bool negative) {
+  const Limb limbs[2] = {static_cast<Limb>(v), static_cast<Limb>(v >> 64)};
+  NTL::ZZ_limbs_set(target.x, limbs, limbs[1] != 0 ? 2 : 1);
+  if (negative) NTL::negate(target.x, target.x);
+  target.e = e;
+}
+
 }  // namespace
 
 bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) {
-  if (precision > kShortPathBits) return false;
-  const char* begin = parts.integerBegin;
-  const char* const end = parts.integerEnd;
-  const char* begin2 = parts.fractionBegin;
-  const char* const end2 = parts.fractionEnd;
-  const long fractionDigits = end2 - begin2;
-  if (begin == end && begin2 == end2) return false;  // "e5": the general steps
-  if (fractionDigits >= static_cast<long>(kShortPowers)) return false;
-  const long exponent = parts.exponent;
-  const unsigned long exponentSize = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
-  if (parts.exponentPart && exponentSize >= kShortPowers) return false;
-  while (begin < end && *begin == '0') ++begin;
-  if (begin == end) {
-    while (begin2 < end2 && *begin2 == '0') ++begin2;
-  }
-  if ((end - begin) + (end2 - begin2) > kShortDigits) return false;
-  Limb whole = 0;
-  for (const char* p = begin; p < end; ++p) whole = whole * 10 + static_cast<Limb>(*p - '0');
-  for (const char* p = begin2; p < end2; ++p) whole = whole * 10 + static_cast<Limb>(*p - '0');
+  if (precision > kShortPathBits || parts.significantDigits > kShortDigits) return false;
+  const long fractionDigits = parts.fractionEnd - parts.fractionBegin;
+  if (parts.integerEnd == parts.integerBegin && fractionDigits == 0) return false;  // "e5"
+  const Limb whole = parts.significand;
   if (whole == 0) {
     NTL::clear(target);
     return true;
   }
+  if (!parts.exponentPart && fractionDigits <= kFiveLimbPowers && precision <= kWordBits) {
+    // mantissa / 10^f = mantissa / 5^f * 2^-f on machine words: the
+    // quotient has at most prec + 2 bits.
+    const Limb five = kFive[fractionDigits];
+    long k = precision - WordBits(whole) + WordBits(five) + 1;
+    if (k < 0) k = 0;
+    Limb wide[3];
+    ShiftWordLeft(wide, whole, k);
+    bool residual = false;
+    Word v = DivideWide(wide, five, residual);
+    long e = -fractionDigits - k;
+    RoundWord(v, e, precision, residual);
+    StoreWord(target, v, e, parts.negative);
+    return true;
+  }
+  if (fractionDigits >= static_cast<long>(kShortPowers)) return false;
+  const long exponent = parts.exponent;
+  const unsigned long exponentSize = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
+  if (parts.exponentPart && exponentSize >= kShortPowers) return false;
 
-  // NTL's power of ten at p + 10 bits works at p + 10 + NumBits(e) + 10
-  // bits: when 5^|e| fits there, every step of it is exact, and the power is
-  // 10^e (or its reciprocal) correctly rounded to p + 10 bits.
+  // NTL's power of ten at p + 10 bits (p + 20 + NumBits(e) bits for its
+  // steps) is 10^e correctly rounded for every |e| < 64 at every precision
+  // taken here (tests/unit/test_short_path.cpp checks each pair): 5^|e|
+  // rounded, times 2^e, or the reciprocal of 10^|e| rounded.
   Fixed scale;
   const long wide = precision + 10;
-  if (parts.exponentPart) {
-    TableValue(scale, 5, exponentSize);
-    if (BitLength(scale.d, scale.n) > wide + NumBitsOf(exponent) + 10) return false;
-  }
+  if (parts.exponentPart) TableValue(scale, 5, exponentSize);
 
   // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once.
   Fixed v, numerator, five;
@@ -263,22 +334,22 @@ char* WriteLimbDigits(char* end, Limb v, long width) {
 
 constexpr Limb kTenToThe19 = 10000000000000000000ULL;
 
-}  // namespace
+// x[0..2] := (m1:m0) * 2^t, for a result below 2^192.
+void ShiftPairLeft(Limb* x, Limb m0, Limb m1, long t) {
+  Limb y[4] = {m0, m1, 0, 0};
+  const long limbs = t / kLimbBits;
+  const long bits = t % kLimbBits;
+  x[0] = x[1] = x[2] = 0;
+  for (long i = 2; i >= limbs; --i) {
+    const Limb here = y[i - limbs] << bits;
+    const Limb below = (bits != 0 && i - limbs >= 1) ? y[i - limbs - 1] >> (kLimbBits - bits) : 0;
+    x[i] = here | below;
+  }
+}
 
-bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D) {
-  const long size = a.mantissa().size();
-  if (size > 2 || D > 35) return false;
-  Fixed m;
-  m.n = size;
-  memcpy(m.d, NTL::ZZ_limbs_get(a.mantissa()), static_cast<size_t>(size) * sizeof(Limb));
-  const long E = a.exponent();
-  // The scale of the writer's general steps: 10^D <= |a| / 10^q < 10^(D + 3).
-  const long bits = BitLength(m.d, m.n);
-  const double lead = floor(static_cast<double>(bits + E - 1) * 0.30102999566398119521 - 1e-6);
-  const long q = static_cast<long>(lead) - D;
-  if (q >= static_cast<long>(kShortPowers) || -q >= static_cast<long>(kShortPowers)) return false;
-
-  // B := floor(|a| / 10^q) exactly.
+// B := floor(m * 2^E / 10^q) on limbs, for |q| < 64; false when B would not
+// fit a word.
+bool LimbScale(Word& B, const Fixed& m, long bits, long E, long q) {
   Limb b[kMaxLimbs + 4];
   mp_size_t bn;
   if (q >= 0) {
@@ -323,18 +394,101 @@ bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long
   while (bn > 0 && b[bn - 1] == 0) --bn;
   if (bn > 2) return false;
 
+  B = bn == 0 ? 0 : (bn == 1 ? static_cast<Word>(b[0]) : (static_cast<Word>(b[1]) << 64) | b[0]);
+  return true;
+}
+
+// The same on machine words for |q| <= 27 (5^|q| in one limb): m = m1:m0.
+bool WordScale(Word& B, Limb m0, Limb m1, long bits, long E, long q) {
+  Limb x[3];
+  if (q >= 0) {
+    // floor(m * 2^(E - q)) on three limbs, then divided by 5^q.
+    if (E >= q) {
+      const long t = E - q;
+      if (bits + t > 3 * kLimbBits) return false;
+      ShiftPairLeft(x, m0, m1, t);
+    } else {
+      const long t = q - E;
+      const Word m = (static_cast<Word>(m1) << 64) | m0;
+      const Word shifted = t >= 128 ? 0 : m >> t;
+      x[0] = static_cast<Limb>(shifted);
+      x[1] = static_cast<Limb>(shifted >> 64);
+      x[2] = 0;
+    }
+    const Limb five = kFive[q];
+    if (x[2] >= five) return false;  // B >= 2^128: never
+    bool rest;
+    B = DivideWide(x, five, rest);
+    return true;
+  }
+  // m * 5^s on three limbs, then shifted by E + s.
+  const Limb five = kFive[-q];
+  const Word low = static_cast<Word>(m0) * five;
+  const Word high = static_cast<Word>(m1) * five + static_cast<Limb>(low >> 64);
+  x[0] = static_cast<Limb>(low);
+  x[1] = static_cast<Limb>(high);
+  x[2] = static_cast<Limb>(high >> 64);
+  const long shift = E - q;
+  if (shift >= 0) {
+    if (x[2] != 0) return false;
+    const Word product = (static_cast<Word>(x[1]) << 64) | x[0];
+    if (WordBits(product) + shift > 127) return false;
+    B = product << shift;
+    return true;
+  }
+  long t = -shift;
+  if (t >= 3 * kLimbBits) {
+    B = 0;
+    return true;
+  }
+  while (t >= kLimbBits) {
+    x[0] = x[1];
+    x[1] = x[2];
+    x[2] = 0;
+    t -= kLimbBits;
+  }
+  if (t != 0) {
+    x[0] = (x[0] >> t) | (x[1] << (kLimbBits - t));
+    x[1] = (x[1] >> t) | (x[2] << (kLimbBits - t));
+    x[2] >>= t;
+  }
+  if (x[2] != 0) return false;
+  B = (static_cast<Word>(x[1]) << 64) | x[0];
+  return true;
+}
+
+}  // namespace
+
+bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D) {
+  const long size = a.mantissa().size();
+  if (size > 2 || D > 35) return false;
+  Fixed m;
+  m.n = size;
+  memcpy(m.d, NTL::ZZ_limbs_get(a.mantissa()), static_cast<size_t>(size) * sizeof(Limb));
+  const long E = a.exponent();
+  // The scale of the writer's general steps: 10^D <= |a| / 10^q < 10^(D + 3).
+  const long bits = BitLength(m.d, m.n);
+  const double lead = floor(static_cast<double>(bits + E - 1) * 0.30102999566398119521 - 1e-6);
+  const long q = static_cast<long>(lead) - D;
+  if (q >= static_cast<long>(kShortPowers) || -q >= static_cast<long>(kShortPowers)) return false;
+
+  // B := floor(|a| / 10^q) exactly, below 10^(D + 3) <= 10^38.
+  Word B;
+  const long absQ = q < 0 ? -q : q;
+  if (absQ <= kFiveLimbPowers && !WordScale(B, m.d[0], size == 2 ? m.d[1] : 0, bits, E, q)) return false;
+  if (absQ > kFiveLimbPowers && !LimbScale(B, m, bits, E, q)) return false;
+
   // The digits of B (below 10^38): the part above 10^19, then 19 more.
   char text[48];
   char* const end = text + sizeof text;
   char* start;
-  if (bn == 2) {
-    Limb low[2];
-    const Limb rest = mpn_divrem_1(low, 0, b, 2, kTenToThe19);
-    if (low[1] != 0) return false;  // B >= 10^38: never, B < 10^(D + 3)
-    start = WriteLimbDigits(end, rest, 19);
-    if (low[0] != 0) start = WriteLimbDigits(start, low[0], 0);
+  if ((B >> 64) != 0) {
+    const Limb high = static_cast<Limb>(B / kTenToThe19);
+    if (high >= kTenToThe19) return false;  // B >= 10^38: never
+    start = WriteLimbDigits(end, static_cast<Limb>(B - static_cast<Word>(high) * kTenToThe19), 19);
+    if (high != 0) start = WriteLimbDigits(start, high, 0);
   } else {
-    start = WriteLimbDigits(end, bn == 1 ? b[0] : 0, 0);
+    start = WriteLimbDigits(end, static_cast<Limb>(B), 0);
   }
   const long len = end - start;
   if (len < D + 1) return false;

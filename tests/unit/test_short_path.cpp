@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// The short path of the reader and the writer against their general steps,
+// side by side on random texts and values from fixed seeds: the same bits
+// (mantissa and exponent) and the same texts, or the short path declines.
+// ARQ_SHORT_PATH_COUNT sets the number of texts and values of each test
+// (default 2000000) for a longer run.
+#include <stdlib.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+
+#include <gmp.h>
+
+#include <NTL/RR.h>
+#include <gtest/gtest.h>
+
+#include "numtext/intake.h"
+#include "numtext/rr_kept.h"
+#include "numtext/short_path.h"
+#include "numtext/writers.h"
+
+namespace {
+
+using NTL::RR;
+
+long Count() {
+  const char* text = getenv("ARQ_SHORT_PATH_COUNT");
+  const long n = text != nullptr ? atol(text) : 0;
+  return n > 0 ? n : 2000000;
+}
+
+bool SameRR(const RR& x, const RR& y) { return x.mantissa() == y.mantissa() && x.exponent() == y.exponent(); }
+
+std::string Digits(std::mt19937_64& rng, long n) {
+  std::string s(static_cast<size_t>(n), '0');
+  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+// A number of around the short path's limits: 0 to 24 significant digits
+// (19 is the limit), runs of zeros ahead of and behind them, 0 to 70
+// fraction digits (27 and 64 are limits), exponents of 0 to 70 (63 is the
+// limit, and the exactness of NTL's power ends near 45 at 80 bits) or far
+// beyond, with signs and leading zeros, blanks before and garbage after.
+std::string RandomText(std::mt19937_64& rng) {
+  std::string text;
+  static const char* const blanks[] = {"", "", "", " ", "\t", "\n ", "  "};
+  text += blanks[rng() % 7];
+  if (rng() % 3 == 0) text += '-';
+  const long significant = static_cast<long>(rng() % 25);
+  std::string digits = Digits(rng, significant);
+  if (!digits.empty() && rng() % 2 == 0) digits[0] = static_cast<char>('1' + rng() % 9);
+  if (rng() % 4 == 0 && !digits.empty()) digits.back() = '5';
+  const long zerosBefore = rng() % 3 == 0 ? static_cast<long>(rng() % 40) : 0;
+  const long zerosAfter = rng() % 4 == 0 ? static_cast<long>(rng() % 12) : 0;
+  const std::string run = std::string(static_cast<size_t>(zerosBefore), '0') + digits +
+                          std::string(static_cast<size_t>(zerosAfter), '0');
+  // Where the point goes: none, at either end, or inside.
+  const size_t length = run.size();
+  switch (rng() % 5) {
+    case 0: text += run; break;
+    case 1: text += run + "."; break;
+    case 2: text += "." + run; break;
+    default: {
+      const size_t at = length == 0 ? 0 : static_cast<size_t>(rng() % (length + 1));
+      text += run.substr(0, at) + "." + run.substr(at);
+    }
+  }
+  if (rng() % 2 == 0 || length == 0) {
+    text += rng() % 2 ? 'e' : 'E';
+    const int sign = static_cast<int>(rng() % 3);
+    if (sign == 1) text += '+';
+    if (sign == 2) text += '-';
+    if (rng() % 5 == 0) text += std::string(rng() % 4, '0');
+    long exponent;
+    switch (rng() % 4) {
+      case 0: exponent = static_cast<long>(rng() % 71); break;
+      case 1: exponent = 40 + static_cast<long>(rng() % 30); break;
+      case 2: exponent = static_cast<long>(rng() % 400); break;
+      default: exponent = static_cast<long>(rng() % 67108864);
+    }
+    text += std::to_string(exponent);
+  }
+  static const char* const tails[] = {"", "", "", "abc", ".5", " 7", "e", "e+", "E-x", "-", "x1"};
+  text += tails[rng() % 11];
+  return text;
+}
+
+// The working precisions of 1 to 120 digits (5 bits a digit, at least 53),
+// and every precision in bits around the short path's.
+long RandomPrecision(std::mt19937_64& rng) {
+  if (rng() % 3 == 0) {
+    const long digits = 1 + static_cast<long>(rng() % 120);
+    return digits * 5 < 53 ? 53 : digits * 5;
+  }
+  return 53 + static_cast<long>(rng() % 90);  // 53 to 142 bits
+}
+
+TEST(ShortPath, ReadsEveryTextAsTheGeneralStepsDo) {
+  std::mt19937_64 rng(20261230);
+  const long count = Count();
+  long taken = 0, checked = 0;
+  RR shortValue, generalValue, ntlValue;
+  for (long i = 0; i < count; ++i) {
+    const std::string text = RandomText(rng);
+    arq::NumberParts parts;
+    if (!arq::ScanNumberText(text.c_str(), parts)) continue;
+    NTL::RRPush keep;
+    const long p = RandomPrecision(rng);
+    NTL::RR::SetPrecision(p);
+    NTL::set(shortValue);
+    if (!arq::ReadShortNumber(shortValue, parts, p)) continue;
+    ++taken;
+    arq::ReadNumberPartsGeneral(generalValue, parts);
+    ASSERT_TRUE(SameRR(shortValue, generalValue)) << "[" << text << "] at " << p << " bits";
+    // NTL's own conversion, on every eighth text.
+    if (i % 8 == 0) {
+      const char* number = nullptr;
+      ASSERT_TRUE(arq::IsNumberText(text.c_str(), &number));
+      NTL::conv(ntlValue, number);
+      ASSERT_TRUE(SameRR(shortValue, ntlValue)) << "[" << text << "] at " << p << " bits, NTL";
+      ++checked;
+    }
+  }
+#if GMP_NUMB_BITS == 64
+  EXPECT_GT(taken, count / 5) << "the short path was taken too seldom to prove much";
+#else
+  EXPECT_EQ(taken, 0) << "the short path is taken with 64-bit limbs only";
+#endif
+  RecordProperty("taken", static_cast<int>(taken));
+  RecordProperty("checkedAgainstNtl", static_cast<int>(checked));
+}
+
+// The short path takes 10^e correctly rounded to p + 10 bits for NTL's
+// power of ten there: the same for every |e| < 64 at every precision it
+// takes (NTL's power rounds its steps, and for larger exponents it can
+// differ).
+TEST(ShortPath, NtlsPowerOfTenIsCorrectlyRoundedWhereTheShortPathTakesIt) {
+  RR ten, one, ntl, exact, denominator;
+  NTL::conv(ten, 10L);
+  NTL::conv(one, 1L);
+  for (long p = 53; p <= arq::kShortPathBits; ++p) {
+    NTL::RRPush keep;
+    NTL::RR::SetPrecision(p + 10);
+    for (long e = -63; e <= 63; ++e) {
+      arq::PowerKept(ntl, ten, e);
+      const NTL::ZZ power = NTL::power(NTL::ZZ(10), e < 0 ? -e : e);
+      if (e >= 0) {
+        NTL::conv(exact, power);
+      } else {
+        NTL::ConvPrec(denominator, power, NTL::NumBits(power));
+        NTL::div(exact, one, denominator);
+      }
+      ASSERT_TRUE(SameRR(ntl, exact)) << "10^" << e << " at " << p + 10 << " bits";
+    }
+  }
+}
+
+// Exponent parts around the short path's edge (63 taken, 64 declined), at
+// every precision it takes, both signs, with plain and long significands.
+TEST(ShortPath, ExponentsAtTheEdgeReadAsTheGeneralStepsDo) {
+  static const char* const significands[] = {"1", "7", "-3.25", "9999999999999999999", "0.1234567890123456789",
+                                             "1234567890123.456789", "5e", ".000000000000000000000000001e"};
+  RR shortValue, generalValue;
+  long taken = 0;
+  for (long p = 53; p <= arq::kShortPathBits + 2; ++p) {
+    NTL::RRPush keep;
+    NTL::RR::SetPrecision(p);
+    for (const char* significand : significands) {
+      for (long e = -70; e <= 70; ++e) {
+        std::string text = significand;
+        if (text.back() != 'e') text += 'e';
+        text += std::to_string(e);
+        arq::NumberParts parts;
+        ASSERT_TRUE(arq::ScanNumberText(text.c_str(), parts)) << text;
+        if (!arq::ReadShortNumber(shortValue, parts, p)) continue;
+        ++taken;
+        arq::ReadNumberPartsGeneral(generalValue, parts);
+        ASSERT_TRUE(SameRR(shortValue, generalValue)) << "[" << text << "] at " << p << " bits";
+      }
+    }
+  }
+#if GMP_NUMB_BITS == 64
+  EXPECT_GT(taken, 1000);
+#endif
+}
+
+// A value of one or two limbs: a random odd mantissa of 1 to 130 bits and an
+// exponent that puts it anywhere from 10^-80 to 10^80; or an integer that
+// ends in a decimal tie at the output precision (written exactly at D + 1
+// digits, its last a 5), or one just beside it.
+void RandomValue(std::mt19937_64& rng, RR& x, long D) {
+  mpz_t m;
+  mpz_init(m);
+  std::string text;
+  if (rng() % 3 == 0) {
+    text = Digits(rng, D);
+    text[0] = static_cast<char>('1' + rng() % 9);
+    text += rng() % 4 == 0 ? (rng() % 2 ? '4' : '6') : '5';
+    if (rng() % 2 == 0) text += std::string(rng() % 8, '0');
+    mpz_set_str(m, text.c_str(), 10);
+    NTL::RRPush keep;
+    NTL::RR::SetPrecision(static_cast<long>(mpz_sizeinbase(m, 2)) + 1);
+    NTL::conv(x, text.c_str());  // exact
+    if (rng() % 2 == 0) NTL::mul(x, x, NTL::power2_RR(-static_cast<long>(rng() % 60)));  // still exact
+  } else {
+    const long bits = 1 + static_cast<long>(rng() % 130);
+    for (long i = 0; i < bits; ++i) {
+      mpz_mul_2exp(m, m, 1);
+      if (rng() % 2 != 0 || i == 0 || i == bits - 1) mpz_add_ui(m, m, 1);
+    }
+    char* digits = mpz_get_str(nullptr, 10, m);
+    NTL::RRPush keep;
+    NTL::RR::SetPrecision(bits + 1);
+    NTL::conv(x, digits);
+    free(digits);
+    const long e = static_cast<long>(rng() % 540) - 270 - bits / 2;
+    NTL::mul(x, x, NTL::power2_RR(e));
+  }
+  if (rng() % 2 == 0) NTL::negate(x, x);
+  mpz_clear(m);
+}
+
+TEST(ShortPath, WritesEveryValueAsTheGeneralStepsDo) {
+  std::mt19937_64 rng(20261231);
+  const long count = Count() / 2;
+  long taken = 0;
+  RR x;
+  char shortText[128], generalText[128], digits[64];
+  NTL::RROutputPush keepOutput;
+  for (long i = 0; i < count; ++i) {
+    const long D = 1 + static_cast<long>(rng() % 40);  // 35 is the limit
+    NTL::RR::SetOutputPrecision(D);
+    RandomValue(rng, x, D);
+    long lead = 0;
+    if (!NTL::IsZero(x) && arq::ShortDecimalDigits(digits, lead, x, D)) ++taken;
+    arq::WriteDecimal(shortText, x);
+    arq::WriteDecimalGeneral(generalText, x);
+    ASSERT_STREQ(shortText, generalText) << "at " << D << " digits, mantissa " << x.mantissa() << " exponent "
+                                         << x.exponent();
+  }
+#if GMP_NUMB_BITS == 64
+  EXPECT_GT(taken, count / 2) << "the short path was taken too seldom to prove much";
+#else
+  EXPECT_EQ(taken, 0);
+#endif
+}
+
+// Values read from random texts written back at random output precisions:
+// the values the plug-in meets most, through both paths of both sides.
+TEST(ShortPath, ReadAndWrittenBackAsTheGeneralStepsDo) {
+  std::mt19937_64 rng(20261229);
+  const long count = Count() / 4;
+  RR x;
+  char shortText[256], generalText[256];
+  NTL::RROutputPush keepOutput;
+  for (long i = 0; i < count; ++i) {
+    const std::string text = RandomText(rng);
+    arq::NumberParts parts;
+    if (!arq::ScanNumberText(text.c_str(), parts)) continue;
+    NTL::RRPush keep;
+    NTL::RR::SetPrecision(RandomPrecision(rng));
+    arq::ReadNumberParts(x, parts);
+    NTL::RR::SetOutputPrecision(1 + static_cast<long>(rng() % 40));
+    arq::WriteDecimal(shortText, x);
+    arq::WriteDecimalGeneral(generalText, x);
+    ASSERT_STREQ(shortText, generalText) << "[" << text << "] at " << NTL::RR::precision() << " bits";
+  }
+}
+
+}  // namespace
