@@ -142,22 +142,6 @@ constexpr mp_limb_t kTens[] = {
 };
 static_assert(sizeof kTens / sizeof kTens[0] == kChunkDigits + 1, "a power for every chunk length");
 
-// The value of the eight digits at p, read at one step: the bytes as one
-// little-endian word, their digit values paired, the pairs paired and the
-// quadruples paired.
-inline mp_limb_t EightDigits(const char* p) {
-  uint64_t v;
-  memcpy(&v, p, sizeof v);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap64(v);
-#endif
-  v -= 0x3030303030303030ULL;
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
-  return static_cast<mp_limb_t>(v);
-}
-
 // v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
 void ReadBase(mpz_ptr v, const char* digits, size_t n) {
   mp_size_t size = 0;
@@ -165,7 +149,7 @@ void ReadBase(mpz_ptr v, const char* digits, size_t n) {
   for (const char* p = digits; p < digits + n; p += chunk, chunk = kChunkDigits) {
     mp_limb_t value = 0;
     size_t i = 0;
-    for (; i + 8 <= chunk; i += 8) value = value * 100000000u + EightDigits(p + i);
+    for (; i + 8 <= chunk; i += 8) value = value * 100000000u + static_cast<mp_limb_t>(EightDigitValue(p + i));
     for (; i < chunk; ++i) value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
     const mp_limb_t scale = kTens[chunk];
     // {gLimbs, size} := {gLimbs, size} * scale + value; the top limb takes

@@ -104,13 +104,10 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
   while (IsBlank(*p)) ++p;
   parts.negative = *p == '-';
   if (parts.negative) ++p;
-  // The significand is formed on the way (modulo 2^64: it is used only when
-  // there are at most 19 significant digits).
-  uint64_t significand = 0;
   parts.integerBegin = p;
   while (*p == '0') ++p;
   const char* significant = p;
-  for (; IsDigit(*p); ++p) significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+  while (IsDigit(*p)) ++p;
   parts.integerEnd = p;
   long count = p - significant;
   parts.fractionBegin = p;
@@ -122,13 +119,12 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
       while (*p == '0') ++p;
     }
     significant = p;
-    for (; IsDigit(*p); ++p) significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+    while (IsDigit(*p)) ++p;
     parts.fractionEnd = p;
     count += p - significant;
     if (!integerDigits && p == parts.fractionBegin) return false;
   }
   parts.significantDigits = count;
-  parts.significand = significand;
   parts.exponentPart = false;
   parts.exponent = 0;
   if (*p == 'e' || *p == 'E') {

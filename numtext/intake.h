@@ -3,8 +3,6 @@
 #ifndef ARQ_NUMTEXT_INTAKE_H
 #define ARQ_NUMTEXT_INTAKE_H
 
-#include <stdint.h>
-
 #include <NTL/RR.h>
 #include <NTL/ZZ.h>
 
@@ -15,7 +13,7 @@ namespace arq {
 // The parts of a number text as the grammar check finds them: the sign, the
 // integer and fraction digit runs (either may be empty), the exponent part's
 // value (0 without one), and the count of significant digits (from the first
-// nonzero one on) with their value when there are at most 19.
+// nonzero one on).
 struct NumberParts {
   bool negative;
   const char* integerBegin;
@@ -25,7 +23,6 @@ struct NumberParts {
   bool exponentPart;
   long exponent;
   long significantDigits;
-  uint64_t significand;
 };
 
 // The grammar check and the parse in one pass: true when `text` starts with a

@@ -29,6 +29,23 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
 // or the scale 10^q it needs has |q| of 64 or more.
 bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D);
 
+// The operations of the arithmetic methods on operands of up to two limbs,
+// at working precisions of up to 124 bits: each gives z exactly as the NTL
+// routine named gives it at `precision` bits, or declines (z unchanged) when
+// an operand, the exact intermediate or the precision does not fit the
+// machine words used here. z may not be an operand.
+bool ShortAdd(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);       // NTL::add
+bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::sub
+bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::mul
+// DivideKept (NTL's div); b is not zero.
+bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);
+// SquareRootKept (NTL's SqrRoot); a >= 0.
+bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision);
+
+// The sign of a - b (NTL's compare) into *order; false when it is not
+// decided on one or two limbs.
+bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b);
+
 }  // namespace arq
 
 #endif

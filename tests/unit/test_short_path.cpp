@@ -270,3 +270,90 @@ TEST(ShortPath, ReadAndWrittenBackAsTheGeneralStepsDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// An RR straight from an odd mantissa of 1 to 128 bits (runs of ones and
+// zeros, so that sums carry and roundings tie) and an exponent; zero now
+// and then.
+void RandomOperand(std::mt19937_64& rng, RR& x, long exponent) {
+  if (rng() % 50 == 0) {
+    NTL::clear(x);
+    return;
+  }
+  const long bits = rng() % 4 == 0 ? 1 + static_cast<long>(rng() % 128) : 70 + static_cast<long>(rng() % 20);
+  NTL::ZZ m;
+  const int pattern = static_cast<int>(rng() % 3);
+  for (long i = bits - 1; i >= 0; --i) {
+    const bool one = i == bits - 1 || i == 0 ||
+                     (pattern == 0 ? rng() % 2 != 0 : pattern == 1 ? rng() % 16 != 0 : rng() % 16 == 0);
+    if (one) NTL::SetBit(m, i);
+  }
+  if (rng() % 2 == 0) NTL::negate(m, m);
+  x.x = m;
+  x.e = exponent;
+}
+
+TEST(ShortPath, OperationsGiveWhatNtlGives) {
+  std::mt19937_64 rng(20261228);
+  const long count = Count() / 4;
+  RR a, b, shortResult, ntlResult;
+  long taken = 0;
+  for (long i = 0; i < count; ++i) {
+    NTL::RRPush keep;
+    const long p = 53 + static_cast<long>(rng() % 78);  // 53 to 130 bits
+    NTL::RR::SetPrecision(p);
+    const long ea = static_cast<long>(rng() % 400) - 200;
+    RandomOperand(rng, a, ea);
+    // b's exponent near a's, around the point where b stops mattering to a
+    // sum, or anywhere; or b a copy of a with its lowest bits changed.
+    long eb;
+    switch (rng() % 4) {
+      case 0: eb = ea + static_cast<long>(rng() % 21) - 10; break;
+      case 1: eb = ea - (p + static_cast<long>(rng() % 140) - 70); break;
+      case 2: eb = ea + (p + static_cast<long>(rng() % 140) - 70); break;
+      default: eb = static_cast<long>(rng() % 800) - 400;
+    }
+    RandomOperand(rng, b, eb);
+    if (rng() % 8 == 0 && !NTL::IsZero(a)) {
+      b = a;
+      if (rng() % 2 == 0) NTL::add(b.x, b.x, 2 * static_cast<long>(rng() % 5) - 4);
+      if (NTL::IsZero(b.x)) b.e = 0;
+    }
+    const std::string operands = "a = " + std::to_string(NTL::sign(a)) + " x " + std::to_string(a.exponent()) +
+                                 ", b exponent " + std::to_string(b.exponent()) + " at " + std::to_string(p);
+
+    if (arq::ShortAdd(shortResult, a, b, p)) {
+      ++taken;
+      NTL::add(ntlResult, a, b);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << "add " << a.mantissa() << " " << b.mantissa() << " " << operands;
+    }
+    if (arq::ShortSubtract(shortResult, a, b, p)) {
+      NTL::sub(ntlResult, a, b);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << "sub " << a.mantissa() << " " << b.mantissa() << " " << operands;
+    }
+    if (arq::ShortMultiply(shortResult, a, b, p)) {
+      NTL::mul(ntlResult, a, b);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << "mul " << a.mantissa() << " " << b.mantissa() << " " << operands;
+    }
+    if (!NTL::IsZero(b) && arq::ShortDivide(shortResult, a, b, p)) {
+      arq::DivideKept(ntlResult, a, b);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << "div " << a.mantissa() << " " << b.mantissa() << " " << operands;
+    }
+    if (NTL::sign(a) >= 0 && arq::ShortSquareRoot(shortResult, a, p)) {
+      arq::SquareRootKept(ntlResult, a);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << "sqrt " << a.mantissa() << " " << operands;
+    }
+    int order = 0;
+    if (arq::ShortCompare(order, a, b)) {
+      ASSERT_EQ(order, NTL::compare(a, b)) << "compare " << a.mantissa() << " " << b.mantissa() << " " << operands;
+    }
+  }
+#if GMP_NUMB_BITS == 64
+  EXPECT_GT(taken, count / 2);
+#else
+  EXPECT_EQ(taken, 0);
+#endif
+}
+
+}  // namespace
