@@ -271,6 +271,32 @@ void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
 
 size_t WriteDigits(char* out, const mpz_t v) {
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
+  // Up to 64 bits: straight from a machine word, two digits at a step.
+  if (n * GMP_NUMB_BITS <= 64) {
+    uint64_t word = n > 0 ? v->_mp_d[0] : 0;
+#if GMP_NUMB_BITS == 32
+    if (n == 2) word |= static_cast<uint64_t>(v->_mp_d[1]) << 32;
+#endif
+    char text[24];
+    char* const end = text + sizeof text;
+    char* p = end;
+    while (word >= 100) {
+      const size_t pair = static_cast<size_t>(word % 100);
+      word /= 100;
+      p -= 2;
+      memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (word >= 10) {
+      p -= 2;
+      memcpy(p, kPairs + 2 * word, 2);
+    } else {
+      *--p = static_cast<char>('0' + word);
+    }
+    const size_t length = static_cast<size_t>(end - p);
+    memcpy(out, p, length);
+    out[length] = '\0';
+    return length;
+  }
   mpz_t magnitude;
   mpz_roinit_n(magnitude, v->_mp_d, n);
   if (n > kChunkedLimbs) {

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 
 #include <gmp.h>
@@ -15,10 +16,15 @@
 #include <NTL/RR.h>
 #include <gtest/gtest.h>
 
+#include "fake_host.h"
+#include "methods/guards.h"
+#include "methods/handlers.h"
+#include "numtext/errors.h"
 #include "numtext/intake.h"
 #include "numtext/rr_kept.h"
 #include "numtext/short_path.h"
 #include "numtext/writers.h"
+#include "settings/state.h"
 
 namespace {
 
@@ -354,6 +360,83 @@ TEST(ShortPath, OperationsGiveWhatNtlGives) {
 #else
   EXPECT_EQ(taken, 0);
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Floor, ceiling, rounding and modulus take machine integers for operands
+// below 2^61; against the same steps on ZZ, through the methods, on values
+// at and around integers and halves, of every size across that bound and
+// the integer methods' limit.
+std::string Expected(const NTL::ZZ& z) {
+  std::ostringstream text;
+  text << z;
+  return text.str();
+}
+
+TEST(ShortPath, IntegerMethodsGiveWhatTheStepsOnZZGive) {
+  std::mt19937_64 rng(20261227);
+  const long count = Count() / 40;
+  static const char* const divisors[] = {"7", "-3", "0.5", "-0.75", "1", "0.25", "1e15", "-123456789.5",
+                                         "3e18", "9.3e18", "-1e19", "2", "0"};
+  for (int digits : {12, 16, 24}) {
+    fakehost::Reset();
+    arq::ArqsetPrecision(digits);
+    const long limit = arq::IntegerMagnitudeLimit();
+    for (long i = 0; i < count; ++i) {
+      // m / 2^k: integers, halves, quarters and finer, up to 2^75.
+      RR x;
+      {
+        NTL::RRPush keep;
+        NTL::RR::SetPrecision(200);
+        NTL::ZZ m = NTL::RandomBits_ZZ(1 + static_cast<long>(rng() % 76));
+        if (rng() % 2 == 0) NTL::negate(m, m);
+        NTL::conv(x, m);
+        NTL::mul(x, x, NTL::power2_RR(-static_cast<long>(rng() % 6) * (rng() % 3 == 0 ? 20 : 1)));
+      }
+      NTL::ZZ floor, expected;
+      NTL::conv(floor, x);
+      const bool tooLarge = arq::BinaryMagnitude(x) > limit;
+      const std::string refused = arq::ErrNeedsPrecision;
+
+      arq::PluginState::LastValue = x;
+      ASSERT_EQ(fakehost::Text(arq::Arqfloor(fakehost::Arg("last"))), tooLarge ? refused : Expected(floor)) << x;
+      arq::PluginState::LastValue = x;
+      expected = floor + (x.exponent() < 0 ? 1 : 0);
+      ASSERT_EQ(fakehost::Text(arq::Arqceil(fakehost::Arg("last"))), tooLarge ? refused : Expected(expected)) << x;
+      arq::PluginState::LastValue = x;
+      {
+        NTL::RRPush keep;
+        NTL::RR::SetPrecision(400);
+        RR shifted;
+        NTL::add(shifted, NTL::abs(x), NTL::to_RR(0.5));  // exact
+        NTL::conv(expected, shifted);
+        if (NTL::sign(x) < 0) NTL::negate(expected, expected);
+      }
+      ASSERT_EQ(fakehost::Text(arq::Arqround(fakehost::Arg("last"))), tooLarge ? refused : Expected(expected)) << x;
+
+      const char* divisor = divisors[rng() % (sizeof divisors / sizeof divisors[0])];
+      RR n;
+      NTL::conv(n, divisor);
+      NTL::ZZ nFloor;
+      NTL::conv(nFloor, n);
+      std::string modulus;
+      if ((x.exponent() >= 0 && tooLarge) || NTL::NumBits(floor) > limit || NTL::NumBits(nFloor) > limit) {
+        modulus = refused;
+      } else if (NTL::IsZero(nFloor)) {
+        modulus = arq::ErrDivisionByZero;
+      } else {
+        NTL::ZZ r;
+        NTL::rem(r, floor, nFloor);
+        modulus = Expected(r);
+      }
+      arq::PluginState::LastValue = x;
+      ASSERT_EQ(fakehost::Text(arq::Arqmod(fakehost::Arg("last"), fakehost::Arg(divisor))), modulus)
+          << x << " mod " << divisor << " at " << digits;
+    }
+  }
 }
 
 }  // namespace
