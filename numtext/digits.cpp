@@ -142,8 +142,9 @@ constexpr mp_limb_t kTens[] = {
 };
 static_assert(sizeof kTens / sizeof kTens[0] == kChunkDigits + 1, "a power for every chunk length");
 
-// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
-void ReadBase(mpz_ptr v, const char* digits, size_t n) {
+}  // namespace
+
+mp_size_t ReadDigitLimbs(mp_limb_t* limbs, const char* digits, size_t n) {
   mp_size_t size = 0;
   size_t chunk = n % kChunkDigits == 0 ? kChunkDigits : n % kChunkDigits;
   for (const char* p = digits; p < digits + n; p += chunk, chunk = kChunkDigits) {
@@ -152,15 +153,23 @@ void ReadBase(mpz_ptr v, const char* digits, size_t n) {
     for (; i + 8 <= chunk; i += 8) value = value * 100000000u + static_cast<mp_limb_t>(EightDigitValue(p + i));
     for (; i < chunk; ++i) value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
     const mp_limb_t scale = kTens[chunk];
-    // {gLimbs, size} := {gLimbs, size} * scale + value; the top limb takes
+    // {limbs, size} := {limbs, size} * scale + value; the top limb takes
     // the carries (below scale + 1) without overflow.
     mp_limb_t carry = value;
     if (size > 0) {
-      carry = mpn_mul_1(gLimbs, gLimbs, size, scale);
-      carry += mpn_add_1(gLimbs, gLimbs, size, value);
+      carry = mpn_mul_1(limbs, limbs, size, scale);
+      carry += mpn_add_1(limbs, limbs, size, value);
     }
-    if (carry != 0) gLimbs[size++] = carry;
+    if (carry != 0) limbs[size++] = carry;
   }
+  return size;
+}
+
+namespace {
+
+// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
+void ReadBase(mpz_ptr v, const char* digits, size_t n) {
+  const mp_size_t size = ReadDigitLimbs(gLimbs, digits, n);
   mp_limb_t* d = mpz_limbs_write(v, size > 0 ? size : 1);
   memcpy(d, gLimbs, static_cast<size_t>(size) * sizeof(mp_limb_t));
   mpz_limbs_finish(v, size);

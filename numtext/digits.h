@@ -38,6 +38,10 @@ inline uint32_t EightDigitValue(const char* p) {
 // sign, no NUL needed).
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n);
 
+// {limbs, answer} := the whole number of the n digits at `digits` (n at most
+// 1387; limbs has room for 4608 bits).
+mp_size_t ReadDigitLimbs(mp_limb_t* limbs, const char* digits, size_t n);
+
 // base^k for base 5 or 10: from a table made on first use and kept until
 // unload for k below 64 (what 16- to 40-digit texts need, a few limbs each);
 // up to the digits of the working precision and 64 more (at most 639), made

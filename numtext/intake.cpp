@@ -186,7 +186,10 @@ void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
 }
 
 void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {
-  if (!ReadShortNumber(target, parts, NTL::RR::precision())) ReadNumberPartsGeneral(target, parts);
+  const long precision = NTL::RR::precision();
+  if (!ReadShortNumber(target, parts, precision) && !ReadPlainNumber(target, parts, precision)) {
+    ReadNumberPartsGeneral(target, parts);
+  }
 }
 
 void ReadNumberText(NTL::RR& target, const char* text) {

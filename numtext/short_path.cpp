@@ -14,6 +14,135 @@
 
 namespace arq {
 
+
+namespace {
+
+// The plain path's limits and areas: up to 1000 significant digits, fewer
+// than 640 fraction digits, working precisions of up to 4096 bits.
+constexpr long kPlainDigits = 1000;
+constexpr long kPlainFraction = 640;
+constexpr long kPlainBits = 4096;
+constexpr mp_size_t kPlainLimbs = (kPlainBits + 3400 + 1500 + 2 * GMP_NUMB_BITS) / GMP_NUMB_BITS;
+mp_limb_t gPlainWhole[kPlainLimbs], gPlainWide[kPlainLimbs], gPlainQuotient[kPlainLimbs],
+    gPlainRest[kPlainLimbs];
+char gPlainDigits[kPlainDigits];
+mpz_t gPlainPower;  // 5^f past the kept powers
+const bool kPlainInitialized = (mpz_init(gPlainPower), true);
+
+int LeadingZeros(mp_limb_t v) {
+  return sizeof(mp_limb_t) == sizeof(unsigned long long) ? __builtin_clzll(v)
+                                                          : __builtin_clz(static_cast<unsigned>(v));
+}
+int TrailingZerosOf(mp_limb_t v) {
+  return sizeof(mp_limb_t) == sizeof(unsigned long long) ? __builtin_ctzll(v)
+                                                          : __builtin_ctz(static_cast<unsigned>(v));
+}
+
+long LimbBitLength(const mp_limb_t* d, mp_size_t n) {
+  return n == 0 ? 0 : n * GMP_NUMB_BITS - LeadingZeros(d[n - 1]);
+}
+
+bool LimbBit(const mp_limb_t* d, long i) { return (d[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1; }
+
+bool AnyLimbBitBelow(const mp_limb_t* d, long i) {
+  const long whole = i / GMP_NUMB_BITS;
+  for (long j = 0; j < whole; ++j) {
+    if (d[j] != 0) return true;
+  }
+  const long rest = i % GMP_NUMB_BITS;
+  return rest != 0 && (d[whole] & ((mp_limb_t(1) << rest) - 1)) != 0;
+}
+
+// {d, n} := {d, n} >> s, in place; answers the new size.
+mp_size_t ShiftLimbsRight(mp_limb_t* d, mp_size_t n, long s) {
+  const mp_size_t limbs = s / GMP_NUMB_BITS;
+  const unsigned bits = static_cast<unsigned>(s % GMP_NUMB_BITS);
+  const mp_size_t m = n - limbs;
+  if (bits != 0) {
+    mpn_rshift(d, d + limbs, m, bits);
+  } else if (limbs != 0) {
+    memmove(d, d + limbs, static_cast<size_t>(m) * sizeof(mp_limb_t));
+  }
+  mp_size_t size = m;
+  while (size > 0 && d[size - 1] == 0) --size;
+  return size;
+}
+
+// NTL's normalize in place: {d, n} * 2^e rounded to prec bits, to nearest
+// with ties to even, residual saying the exact value lies a little above;
+// the mantissa made odd. n > 0.
+mp_size_t RoundLimbs(mp_limb_t* d, mp_size_t n, long& e, long prec, bool residual) {
+  const long len = LimbBitLength(d, n);
+  if (len > prec) {
+    const long s = len - prec;
+    bool up = false;
+    if (LimbBit(d, s - 1)) up = AnyLimbBitBelow(d, s - 1) || residual || LimbBit(d, s);
+    n = ShiftLimbsRight(d, n, s);
+    e += s;
+    if (up) {
+      const mp_limb_t carry = mpn_add_1(d, d, n, 1);
+      if (carry != 0) d[n++] = carry;
+    }
+  }
+  long zeros = 0;
+  while (d[zeros / GMP_NUMB_BITS] == 0) zeros += GMP_NUMB_BITS;
+  zeros += TrailingZerosOf(d[zeros / GMP_NUMB_BITS]);
+  if (zeros != 0) {
+    n = ShiftLimbsRight(d, n, zeros);
+    e += zeros;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision) {
+  if (parts.exponentPart || precision > kPlainBits || parts.significantDigits > kPlainDigits) return false;
+  const long fractionDigits = parts.fractionEnd - parts.fractionBegin;
+  if (fractionDigits >= kPlainFraction) return false;
+  const long count = parts.significantDigits;
+  if (count == 0) {
+    NTL::clear(target);
+    return true;
+  }
+  // The significant digits in one run: the last of the integer part and
+  // the last of the fraction.
+  const long inFraction = count < fractionDigits ? count : fractionDigits;
+  const long inInteger = count - inFraction;
+  memcpy(gPlainDigits, parts.integerEnd - inInteger, static_cast<size_t>(inInteger));
+  memcpy(gPlainDigits + inInteger, parts.fractionEnd - inFraction, static_cast<size_t>(inFraction));
+  const mp_size_t wholeSize = ReadDigitLimbs(gPlainWhole, gPlainDigits, static_cast<size_t>(count));
+
+  // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div, which
+  // is correctly rounded).
+  mpz_srcptr five = SmallBasePower(gPlainPower, 5, static_cast<unsigned long>(fractionDigits));
+  const mp_size_t fiveSize = static_cast<mp_size_t>(mpz_size(five));
+  const mp_limb_t* fiveLimbs = mpz_limbs_read(five);
+  long k = precision - LimbBitLength(gPlainWhole, wholeSize) + LimbBitLength(fiveLimbs, fiveSize) + 1;
+  if (k < 0) k = 0;
+  const mp_size_t shiftLimbs = k / GMP_NUMB_BITS;
+  const unsigned shiftBits = static_cast<unsigned>(k % GMP_NUMB_BITS);
+  for (mp_size_t i = 0; i < shiftLimbs; ++i) gPlainWide[i] = 0;
+  mp_size_t wideSize = wholeSize + shiftLimbs;
+  if (shiftBits != 0) {
+    const mp_limb_t carry = mpn_lshift(gPlainWide + shiftLimbs, gPlainWhole, wholeSize, shiftBits);
+    if (carry != 0) gPlainWide[wideSize++] = carry;
+  } else {
+    memcpy(gPlainWide + shiftLimbs, gPlainWhole, static_cast<size_t>(wholeSize) * sizeof(mp_limb_t));
+  }
+  mpn_tdiv_qr(gPlainQuotient, gPlainRest, 0, gPlainWide, wideSize, fiveLimbs, fiveSize);
+  mp_size_t quotientSize = wideSize - fiveSize + 1;
+  while (quotientSize > 0 && gPlainQuotient[quotientSize - 1] == 0) --quotientSize;
+  bool residual = false;
+  for (mp_size_t i = 0; i < fiveSize && !residual; ++i) residual = gPlainRest[i] != 0;
+  long e = -fractionDigits - k;
+  quotientSize = RoundLimbs(gPlainQuotient, quotientSize, e, precision, residual);
+  NTL::ZZ_limbs_set(target.x, reinterpret_cast<const NTL::ZZ_limb_t*>(gPlainQuotient), quotientSize);
+  if (parts.negative) NTL::negate(target.x, target.x);
+  target.e = e;
+  return true;
+}
+
 #if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
 
 namespace {

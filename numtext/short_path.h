@@ -23,6 +23,11 @@ constexpr long kShortPathBits = 128;
 // an exponent part of 64 or more either way, or no digits at all ("e5").
 bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
 
+// The same for plain texts (no exponent part) of up to 1000 significant
+// digits and fewer than 640 fraction digits at up to 4096 bits, on limbs of
+// either size.
+bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision);
+
 // The D significant digits of |a| (nonzero), rounded as the decimal writer
 // rounds them, at `digits` (room for 48 characters), with the decimal
 // exponent of the first; false when a has more than two limbs, D is above 35

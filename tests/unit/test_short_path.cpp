@@ -116,10 +116,12 @@ TEST(ShortPath, ReadsEveryTextAsTheGeneralStepsDo) {
     const long p = RandomPrecision(rng);
     NTL::RR::SetPrecision(p);
     NTL::set(shortValue);
-    if (!arq::ReadShortNumber(shortValue, parts, p)) continue;
-    ++taken;
+    const bool isShort = arq::ReadShortNumber(shortValue, parts, p);
+    if (!isShort && !arq::ReadPlainNumber(shortValue, parts, p)) continue;
+    if (isShort) ++taken;
     arq::ReadNumberPartsGeneral(generalValue, parts);
-    ASSERT_TRUE(SameRR(shortValue, generalValue)) << "[" << text << "] at " << p << " bits";
+    ASSERT_TRUE(SameRR(shortValue, generalValue)) << "[" << text << "] at " << p << " bits"
+                                                  << (isShort ? "" : ", plain path");
     // NTL's own conversion, on every eighth text.
     if (i % 8 == 0) {
       const char* number = nullptr;
@@ -161,6 +163,36 @@ TEST(ShortPath, NtlsPowerOfTenIsCorrectlyRoundedWhereTheShortPathTakesIt) {
       ASSERT_TRUE(SameRR(ntl, exact)) << "10^" << e << " at " << p + 10 << " bits";
     }
   }
+}
+
+// Plain texts of up to 1100 significant digits and 700 fraction digits (the
+// plain path takes 1000 and 639) at up to 4200 bits (it takes 4096).
+TEST(ShortPath, LongPlainTextsReadAsTheGeneralStepsDo) {
+  std::mt19937_64 rng(20261226);
+  const long count = Count() / 40;
+  RR plainValue, generalValue;
+  long taken = 0;
+  for (long i = 0; i < count; ++i) {
+    const long digits = 1 + static_cast<long>(rng() % 1100);
+    std::string text = (rng() % 2 ? "-" : "") + Digits(rng, digits);
+    const long fraction = static_cast<long>(rng() % 700);
+    if (fraction < digits) {
+      text.insert(text.size() - static_cast<size_t>(fraction), ".");
+    } else {
+      text = "0." + std::string(static_cast<size_t>(fraction - digits), '0') + text;
+    }
+    if (rng() % 4 == 0) text += "x12";
+    arq::NumberParts parts;
+    ASSERT_TRUE(arq::ScanNumberText(text.c_str(), parts)) << text;
+    NTL::RRPush keep;
+    const long p = 53 + static_cast<long>(rng() % 4150);
+    NTL::RR::SetPrecision(p);
+    if (!arq::ReadPlainNumber(plainValue, parts, p)) continue;
+    ++taken;
+    arq::ReadNumberPartsGeneral(generalValue, parts);
+    ASSERT_TRUE(SameRR(plainValue, generalValue)) << "[" << text << "] at " << p << " bits";
+  }
+  EXPECT_GT(taken, count / 2);
 }
 
 // Exponent parts around the short path's edge (63 taken, 64 declined), at
