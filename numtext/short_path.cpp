@@ -97,7 +97,13 @@ mp_size_t RoundLimbs(mp_limb_t* d, mp_size_t n, long& e, long prec, bool residua
 }  // namespace
 
 bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision) {
-  if (parts.exponentPart || precision > kPlainBits || parts.significantDigits > kPlainDigits) return false;
+  // Texts of about the working precision's digits or fewer (a third of its
+  // bits, 5 bits a digit); longer ones are rare and take the general steps.
+  const long digitBound = precision / 3 > 40 ? precision / 3 : 40;
+  if (parts.exponentPart || precision > kPlainBits || parts.significantDigits > digitBound ||
+      parts.significantDigits > kPlainDigits) {
+    return false;
+  }
   const long fractionDigits = parts.fractionEnd - parts.fractionBegin;
   if (fractionDigits >= kPlainFraction) return false;
   const long count = parts.significantDigits;

@@ -23,9 +23,10 @@ constexpr long kShortPathBits = 128;
 // an exponent part of 64 or more either way, or no digits at all ("e5").
 bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
 
-// The same for plain texts (no exponent part) of up to 1000 significant
-// digits and fewer than 640 fraction digits at up to 4096 bits, on limbs of
-// either size.
+// The same for plain texts (no exponent part) of up to a third of the
+// precision's bits in significant digits (at least 40, at most 1000) and
+// fewer than 640 fraction digits, at up to 4096 bits, on limbs of either
+// size.
 bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision);
 
 // The D significant digits of |a| (nonzero), rounded as the decimal writer

@@ -166,7 +166,8 @@ TEST(ShortPath, NtlsPowerOfTenIsCorrectlyRoundedWhereTheShortPathTakesIt) {
 }
 
 // Plain texts of up to 1100 significant digits and 700 fraction digits (the
-// plain path takes 1000 and 639) at up to 4200 bits (it takes 4096).
+// plain path takes up to 1000 and a third of the precision's bits, and 639)
+// at up to 4200 bits (it takes 4096).
 TEST(ShortPath, LongPlainTextsReadAsTheGeneralStepsDo) {
   std::mt19937_64 rng(20261226);
   const long count = Count() / 40;
@@ -185,7 +186,7 @@ TEST(ShortPath, LongPlainTextsReadAsTheGeneralStepsDo) {
     arq::NumberParts parts;
     ASSERT_TRUE(arq::ScanNumberText(text.c_str(), parts)) << text;
     NTL::RRPush keep;
-    const long p = 53 + static_cast<long>(rng() % 4150);
+    const long p = 53 + static_cast<long>(rng() % 4 == 0 ? rng() % 4150 : 3 * digits + rng() % 1000);
     NTL::RR::SetPrecision(p);
     if (!arq::ReadPlainNumber(plainValue, parts, p)) continue;
     ++taken;
