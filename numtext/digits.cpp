@@ -188,6 +188,37 @@ void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
   mpz_add(v, v, gLow[depth]);
 }
 
+// {d, n} := {d, n} / kChunkBase; answers the remainder. With 64-bit limbs
+// by the inverse of 10^19 (whose top bit is set), two multiplications a
+// limb (Moller and Granlund, "Improved division by invariant integers").
+#if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
+using Wide = unsigned __int128;
+constexpr mp_limb_t kChunkInverse = static_cast<mp_limb_t>(~Wide(0) / kChunkBase);  // minus 2^64
+static_assert(kChunkBase >> 63 == 1, "10^19 is normalized");
+
+inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) {
+  mp_limb_t r = 0;
+  for (mp_size_t i = n - 1; i >= 0; --i) {
+    const Wide p = static_cast<Wide>(kChunkInverse) * r + ((static_cast<Wide>(r) << 64) | d[i]);
+    mp_limb_t q = static_cast<mp_limb_t>(p >> 64) + 1;
+    mp_limb_t rest = d[i] - q * kChunkBase;
+    if (rest > static_cast<mp_limb_t>(p)) {
+      --q;
+      rest += kChunkBase;
+    }
+    if (rest >= kChunkBase) {
+      ++q;
+      rest -= kChunkBase;
+    }
+    d[i] = q;
+    r = rest;
+  }
+  return r;
+}
+#else
+inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) { return mpn_divrem_1(d, 0, d, n, kChunkBase); }
+#endif
+
 // The two-digit pairs 00 to 99.
 constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -217,7 +248,7 @@ size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   char* const end = gChunkText + sizeof gChunkText;
   char* p = end;
   while (n > 0) {
-    mp_limb_t chunk = mpn_divrem_1(gLimbs, 0, gLimbs, n, kChunkBase);
+    mp_limb_t chunk = DivideByChunkBase(gLimbs, n);
     if (gLimbs[n - 1] == 0) --n;
     p = WriteChunk(p, chunk);
   }

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmp.h>
 
@@ -20,6 +21,7 @@
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "numtext/errors.h"
+#include "numtext/digits.h"
 #include "numtext/intake.h"
 #include "numtext/rr_kept.h"
 #include "numtext/short_path.h"
@@ -470,6 +472,51 @@ TEST(ShortPath, IntegerMethodsGiveWhatTheStepsOnZZGive) {
           << x << " mod " << divisor << " at " << digits;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The digit loops (eight digits a step in, chunks of 19 divided by the
+// inverse of 10^19 out) against GMP's own conversions: random digits,
+// and the numbers next to powers of ten and of two, where carries run.
+TEST(ShortPath, DigitLoopsAgreeWithGmp) {
+  std::mt19937_64 rng(20261225);
+  mpz_t v, back;
+  mpz_init(v);
+  mpz_init(back);
+  std::vector<char> out(3000);
+  NTL::ZZ z;
+  auto check = [&](const mpz_t value) {
+    char* expected = mpz_get_str(nullptr, 10, value);
+    const size_t length = arq::WriteDigits(out.data(), value);
+    ASSERT_STREQ(out.data(), expected);
+    ASSERT_EQ(length, strlen(expected));
+    arq::ReadDigits(z, expected, length);
+    std::ostringstream text;
+    text << z;
+    ASSERT_EQ(text.str(), expected);
+    free(expected);
+  };
+  for (long i = 0; i < Count() / 100; ++i) {
+    const std::string digits = "1" + Digits(rng, static_cast<long>(rng() % 1400));
+    mpz_set_str(v, digits.c_str(), 10);
+    check(v);
+  }
+  for (unsigned long k = 1; k < 1300; ++k) {
+    for (int base : {2, 10}) {
+      mpz_ui_pow_ui(v, static_cast<unsigned long>(base), base == 2 ? k * 3 : k);
+      for (int d = -1; d <= 1; ++d) {
+        if (d < 0) mpz_sub_ui(back, v, 1);
+        if (d == 0) mpz_set(back, v);
+        if (d > 0) mpz_add_ui(back, v, 1);
+        check(back);
+      }
+    }
+  }
+  mpz_clear(back);
+  mpz_clear(v);
 }
 
 }  // namespace
