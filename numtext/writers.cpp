@@ -166,9 +166,14 @@ void RoundedDecimal(char* digits, long& leadExponent, const mpz_t M, long E, lon
     ExactScaledFloor(B, M, E, q);
     RoundDigits(digits, leadExponent, B, D, q);
   }
-  TrimKept(gScaled);
-  TrimKept(gScaledHigh);
-  TrimKept(gFive);
+  // Trimmed as TrimKept does, the precision read once.
+  const long limit = KeptLimbLimit();
+  for (mpz_ptr m : {gScaled, gScaledHigh, gFive}) {
+    if (m->_mp_alloc > limit) {
+      mpz_clear(m);
+      mpz_init(m);
+    }
+  }
 }
 
 }  // namespace
