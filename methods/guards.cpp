@@ -6,6 +6,7 @@
 #include <NTL/ZZ.h>
 
 #include "numeric/release_registry.h"
+#include "numtext/short_path.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -61,7 +62,18 @@ void ExactAbs(NTL::RR& r, const NTL::RR& x) {
   NTL::abs(r, x);
 }
 
+int Compare(const NTL::RR& x, const NTL::RR& y) {
+  int order = 0;
+  if (ShortCompare(order, x, y)) return order;
+  return static_cast<int>(NTL::compare(x, y));
+}
+
 bool AbsAbove(const NTL::RR& x, const NTL::RR& bound) {
+  if (NTL::IsZero(x)) return false;  // |x| = 0 is above no bound >= 0
+  if (NTL::IsZero(bound)) return true;
+  const long mx = BinaryMagnitude(x);
+  const long mb = BinaryMagnitude(bound);
+  if (mx != mb) return mx > mb;
   if (NTL::sign(x) >= 0) return NTL::compare(x, bound) > 0;
   // x < -bound: the sign of x + bound, formed without a negated copy.
   NTL::AddPrec(gSignOfSum, x, bound, 1);

@@ -45,9 +45,14 @@ const NTL::RR& LimitAt(SizeLimit which);
 // True exactly when y is an integer with |y| <= 2147483647; n is then y.
 bool ToSmallInteger(const NTL::RR& y, int32_t& n);
 
+// The sign of x - y on every bit of both (NTL's compare): by the binary
+// magnitudes where they differ, on the mantissas where they tie.
+int Compare(const NTL::RR& x, const NTL::RR& y);
+
 // r := |x| with every bit of x.
 void ExactAbs(NTL::RR& r, const NTL::RR& x);
-// |x| > bound, |x| >= bound, judged on the whole x (bound >= 0).
+// |x| > bound, |x| >= bound, judged on the whole x (bound >= 0): by the
+// binary magnitudes where they differ, in full where they tie.
 bool AbsAbove(const NTL::RR& x, const NTL::RR& bound);
 bool AbsAtLeast(const NTL::RR& x, double bound);
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "numtext/digits.h"
 
+#include <stdint.h>
 #include <string.h>
 
+#include <NTL/RR.h>
 #include <NTL/ZZ_limbs.h>
 
 #include "host/host_link.h"
@@ -98,6 +100,30 @@ void MakeTables() {
   gTablesMade = true;
 }
 
+// 5^k and 10^k for kTablePowers <= k < kKeptPowers, made on first use and
+// kept until the next precision switch when k is within the digits of the
+// working precision and 64 more.
+constexpr unsigned long kKeptPowers = 640;
+mpz_t gKeptPower[2][kKeptPowers - kTablePowers];
+bool gKeptPowerMade[2][kKeptPowers - kTablePowers];
+
+void InitKeptPowers() {
+  for (auto& row : gKeptPower) {
+    for (auto& power : row) mpz_init(power);
+  }
+}
+const bool kKeptPowersInitialized = (InitKeptPowers(), true);
+
+void ReleaseKeptPowers() {
+  for (int b = 0; b < 2; ++b) {
+    for (unsigned long i = 0; i < kKeptPowers - kTablePowers; ++i) {
+      if (gKeptPowerMade[b][i]) FreeKept(gKeptPower[b][i]);
+      gKeptPowerMade[b][i] = false;
+    }
+  }
+}
+const bool kKeptPowersRegistered = RegisterRelease(ReleaseKeptPowers, ReleaseAt::PrecisionSwitch);
+
 // The split of a number of `bits` bits: the largest power with at most half.
 int SplitLevel(size_t bits) {
   int level = 0;
@@ -105,25 +131,45 @@ int SplitLevel(size_t bits) {
   return level;
 }
 
-// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
-void ReadBase(mpz_ptr v, const char* digits, size_t n) {
+// 10^k for the digits of one chunk.
+constexpr mp_limb_t kTens[] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u,
+#if GMP_NUMB_BITS == 64
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+    10000000000000000000ULL,
+#endif
+};
+static_assert(sizeof kTens / sizeof kTens[0] == kChunkDigits + 1, "a power for every chunk length");
+
+}  // namespace
+
+mp_size_t ReadDigitLimbs(mp_limb_t* limbs, const char* digits, size_t n) {
   mp_size_t size = 0;
   size_t chunk = n % kChunkDigits == 0 ? kChunkDigits : n % kChunkDigits;
   for (const char* p = digits; p < digits + n; p += chunk, chunk = kChunkDigits) {
-    mp_limb_t value = 0, scale = 1;
-    for (size_t i = 0; i < chunk; ++i) {
-      value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
-      scale *= 10;
-    }
-    // {gLimbs, size} := {gLimbs, size} * scale + value; the top limb takes
+    mp_limb_t value = 0;
+    size_t i = 0;
+    for (; i + 8 <= chunk; i += 8) value = value * 100000000u + static_cast<mp_limb_t>(EightDigitValue(p + i));
+    for (; i < chunk; ++i) value = value * 10 + static_cast<mp_limb_t>(p[i] - '0');
+    const mp_limb_t scale = kTens[chunk];
+    // {limbs, size} := {limbs, size} * scale + value; the top limb takes
     // the carries (below scale + 1) without overflow.
     mp_limb_t carry = value;
     if (size > 0) {
-      carry = mpn_mul_1(gLimbs, gLimbs, size, scale);
-      carry += mpn_add_1(gLimbs, gLimbs, size, value);
+      carry = mpn_mul_1(limbs, limbs, size, scale);
+      carry += mpn_add_1(limbs, limbs, size, value);
     }
-    if (carry != 0) gLimbs[size++] = carry;
+    if (carry != 0) limbs[size++] = carry;
   }
+  return size;
+}
+
+namespace {
+
+// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
+void ReadBase(mpz_ptr v, const char* digits, size_t n) {
+  const mp_size_t size = ReadDigitLimbs(gLimbs, digits, n);
   mp_limb_t* d = mpz_limbs_write(v, size > 0 ? size : 1);
   memcpy(d, gLimbs, static_cast<size_t>(size) * sizeof(mp_limb_t));
   mpz_limbs_finish(v, size);
@@ -142,6 +188,57 @@ void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
   mpz_add(v, v, gLow[depth]);
 }
 
+// {d, n} := {d, n} / kChunkBase; answers the remainder. With 64-bit limbs
+// by the inverse of 10^19 (whose top bit is set), two multiplications a
+// limb (Moller and Granlund, "Improved division by invariant integers").
+#if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
+using Wide = unsigned __int128;
+constexpr mp_limb_t kChunkInverse = static_cast<mp_limb_t>(~Wide(0) / kChunkBase);  // minus 2^64
+static_assert(kChunkBase >> 63 == 1, "10^19 is normalized");
+
+inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) {
+  mp_limb_t r = 0;
+  for (mp_size_t i = n - 1; i >= 0; --i) {
+    const Wide p = static_cast<Wide>(kChunkInverse) * r + ((static_cast<Wide>(r) << 64) | d[i]);
+    mp_limb_t q = static_cast<mp_limb_t>(p >> 64) + 1;
+    mp_limb_t rest = d[i] - q * kChunkBase;
+    if (rest > static_cast<mp_limb_t>(p)) {
+      --q;
+      rest += kChunkBase;
+    }
+    if (rest >= kChunkBase) {
+      ++q;
+      rest -= kChunkBase;
+    }
+    d[i] = q;
+    r = rest;
+  }
+  return r;
+}
+#else
+inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) { return mpn_divrem_1(d, 0, d, n, kChunkBase); }
+#endif
+
+// The two-digit pairs 00 to 99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the kChunkDigits digits of chunk (leading zeros) ending just before
+// `end`, two at a step; answers where they begin.
+inline char* WriteChunk(char* end, mp_limb_t chunk) {
+  char* p = end;
+  for (size_t i = 0; i + 2 <= kChunkDigits; i += 2) {
+    const size_t pair = static_cast<size_t>(chunk % 100);
+    chunk /= 100;
+    p -= 2;
+    memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (kChunkDigits % 2 != 0) *--p = static_cast<char>('0' + chunk);
+  return p;
+}
+
 // Writes the digits of v >= 0 at out, chunk by chunk: exactly `width` of
 // them (leading zeros) when width > 0, else as many as it has (at least
 // one). Answers their number. v has at most kBaseLimbs limbs.
@@ -151,12 +248,9 @@ size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   char* const end = gChunkText + sizeof gChunkText;
   char* p = end;
   while (n > 0) {
-    mp_limb_t chunk = mpn_divrem_1(gLimbs, 0, gLimbs, n, kChunkBase);
+    mp_limb_t chunk = DivideByChunkBase(gLimbs, n);
     if (gLimbs[n - 1] == 0) --n;
-    for (size_t i = 0; i < kChunkDigits; ++i) {
-      *--p = static_cast<char>('0' + chunk % 10);
-      chunk /= 10;
-    }
+    p = WriteChunk(p, chunk);
   }
   while (p < end && *p == '0') ++p;
   size_t length = static_cast<size_t>(end - p);
@@ -180,13 +274,26 @@ size_t WriteSplit(char* out, mpz_srcptr v, size_t width, int depth) {
 
 }  // namespace
 
-mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
-  if (k >= kTablePowers) {
-    mpz_ui_pow_ui(scratch, base, k);
-    return scratch;
-  }
+mpz_srcptr TablePower(unsigned long base, unsigned long k) {
   if (!gTablesMade) MakeTables();
   return base == 5 ? gFiveTable[k] : gTenTable[k];
+}
+
+mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
+  if (k < kTablePowers) return TablePower(base, k);
+  // A third of the working precision's bits is more than its digits (5 bits
+  // a digit).
+  if (k < kKeptPowers && static_cast<long>(k) <= NTL::RR::precision() / 3 + 64) {
+    const int b = base == 5 ? 0 : 1;
+    const unsigned long i = k - kTablePowers;
+    if (!gKeptPowerMade[b][i]) {
+      mpz_ui_pow_ui(gKeptPower[b][i], base, k);
+      gKeptPowerMade[b][i] = true;
+    }
+    return gKeptPower[b][i];
+  }
+  mpz_ui_pow_ui(scratch, base, k);
+  return scratch;
 }
 
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
@@ -204,6 +311,32 @@ void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
 
 size_t WriteDigits(char* out, const mpz_t v) {
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
+  // Up to 64 bits: straight from a machine word, two digits at a step.
+  if (n * GMP_NUMB_BITS <= 64) {
+    uint64_t word = n > 0 ? v->_mp_d[0] : 0;
+#if GMP_NUMB_BITS == 32
+    if (n == 2) word |= static_cast<uint64_t>(v->_mp_d[1]) << 32;
+#endif
+    char text[24];
+    char* const end = text + sizeof text;
+    char* p = end;
+    while (word >= 100) {
+      const size_t pair = static_cast<size_t>(word % 100);
+      word /= 100;
+      p -= 2;
+      memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (word >= 10) {
+      p -= 2;
+      memcpy(p, kPairs + 2 * word, 2);
+    } else {
+      *--p = static_cast<char>('0' + word);
+    }
+    const size_t length = static_cast<size_t>(end - p);
+    memcpy(out, p, length);
+    out[length] = '\0';
+    return length;
+  }
   mpz_t magnitude;
   mpz_roinit_n(magnitude, v->_mp_d, n);
   if (n > kChunkedLimbs) {

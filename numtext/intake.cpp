@@ -10,6 +10,7 @@
 #include "host/host_link.h"
 #include "numtext/digits.h"
 #include "numeric/rr_kept.h"
+#include "numtext/short_path.h"
 #include "numtext/text_limits.h"
 #include "numeric/zz_mpz.h"
 #include "numeric/release_registry.h"
@@ -98,62 +99,60 @@ bool FloorOfLastFits(NTL::ZZ& n) {
 
 }  // namespace
 
-bool IsNumberText(const char* text, const char** number) {
+bool ScanNumberText(const char* text, NumberParts& parts) {
   const char* p = text;
   while (IsBlank(*p)) ++p;
-  const char* start = p;
-  if (*p == '-') ++p;
-  bool integerDigits = false;
-  while (IsDigit(*p)) { ++p; integerDigits = true; }
-  bool fractionDigits = false;
+  parts.negative = *p == '-';
+  if (parts.negative) ++p;
+  parts.integerBegin = p;
+  while (*p == '0') ++p;
+  const char* significant = p;
+  while (IsDigit(*p)) ++p;
+  parts.integerEnd = p;
+  long count = p - significant;
+  parts.fractionBegin = p;
+  parts.fractionEnd = p;
+  const bool integerDigits = p > parts.integerBegin;
   if (*p == '.') {
-    ++p;
-    while (IsDigit(*p)) { ++p; fractionDigits = true; }
-    if (!integerDigits && !fractionDigits) return false;
+    parts.fractionBegin = ++p;
+    if (count == 0) {
+      while (*p == '0') ++p;
+    }
+    significant = p;
+    while (IsDigit(*p)) ++p;
+    parts.fractionEnd = p;
+    count += p - significant;
+    if (!integerDigits && p == parts.fractionBegin) return false;
   }
-  bool exponentPart = false;
+  parts.significantDigits = count;
+  parts.exponentPart = false;
+  parts.exponent = 0;
   if (*p == 'e' || *p == 'E') {
     ++p;
+    const bool negativeExponent = *p == '-';
     if (*p == '+' || *p == '-') ++p;
     if (!IsDigit(*p)) return false;
-    while (*p == '0') ++p;
     long value = 0;
     for (; IsDigit(*p); ++p) {
       value = value * 10 + (*p - '0');
       if (value >= ExponentTextBound) return false;
     }
-    exponentPart = true;
+    parts.exponentPart = true;
+    parts.exponent = negativeExponent ? -value : value;
   }
-  if (!integerDigits && !fractionDigits && !exponentPart) return false;
-  if (number != nullptr) *number = start;
+  return integerDigits || parts.fractionEnd > parts.fractionBegin || parts.exponentPart;
+}
+
+bool IsNumberText(const char* text, const char** number) {
+  NumberParts parts;
+  if (!ScanNumberText(text, parts)) return false;
+  if (number != nullptr) *number = parts.negative ? parts.integerBegin - 1 : parts.integerBegin;
   return true;
 }
 
-void ReadNumberText(NTL::RR& target, const char* text) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  const char* const integerBegin = p;
-  while (IsDigit(*p)) ++p;
-  const char* const integerEnd = p;
-  const char* fractionBegin = p;
-  const char* fractionEnd = p;
-  if (*p == '.') {
-    fractionBegin = ++p;
-    while (IsDigit(*p)) ++p;
-    fractionEnd = p;
-  }
-  const bool digits = integerEnd > integerBegin || fractionEnd > fractionBegin;
-  bool exponentPart = false;
-  long exponent = 0;
-  if (*p == 'e' || *p == 'E') {
-    exponentPart = true;
-    ++p;
-    const bool negativeExponent = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    for (; IsDigit(*p); ++p) exponent = exponent * 10 + (*p - '0');  // < 2^26: checked
-    if (negativeExponent) exponent = -exponent;
-  }
+void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
+  const bool digits = parts.integerEnd > parts.integerBegin || parts.fractionEnd > parts.fractionBegin;
+  const bool exponentPart = parts.exponentPart;
 
   // The same steps as NTL's own conversion from text, so that every text
   // reads to the same RR as it always has: mantissa / 10^(fraction digits),
@@ -165,9 +164,9 @@ void ReadNumberText(NTL::RR& target, const char* text) {
     NTL::RRPush keep;
     const long p0 = NTL::RR::precision();
     if (digits) {
-      ReadDigitRun(gWhole, integerBegin, integerEnd, fractionBegin, fractionEnd);
-      SetFromMpz(gDenominator,
-                 SmallBasePower(gTenPower, 10, static_cast<unsigned long>(fractionEnd - fractionBegin)));
+      ReadDigitRun(gWhole, parts.integerBegin, parts.integerEnd, parts.fractionBegin, parts.fractionEnd);
+      SetFromMpz(gDenominator, SmallBasePower(gTenPower, 10,
+                                              static_cast<unsigned long>(parts.fractionEnd - parts.fractionBegin)));
       NTL::ConvPrec(gExactWhole, gWhole, std::max(NTL::NumBits(gWhole), 1L));      // exact
       NTL::ConvPrec(gExactDenominator, gDenominator, NTL::NumBits(gDenominator));  // exact
       if (exponentPart) NTL::RR::SetPrecision(p0 + 10);
@@ -175,15 +174,27 @@ void ReadNumberText(NTL::RR& target, const char* text) {
     } else {
       NTL::set(v);
     }
-    if (negative) NTL::negate(v, v);
+    if (parts.negative) NTL::negate(v, v);
     if (exponentPart) {
       NTL::RR::SetPrecision(p0 + 10);
-      PowerKept(gScale, gTen, exponent);
+      PowerKept(gScale, gTen, parts.exponent);
       NTL::mul(v, v, gScale);
     }
   }
   NTL::conv(target, v);
   TrimIntake();
+}
+
+void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {
+  const long precision = NTL::RR::precision();
+  if (!ReadShortNumber(target, parts, precision) && !ReadPlainNumber(target, parts, precision)) {
+    ReadNumberPartsGeneral(target, parts);
+  }
+}
+
+void ReadNumberText(NTL::RR& target, const char* text) {
+  NumberParts parts;
+  if (ScanNumberText(text, parts)) ReadNumberParts(target, parts);
 }
 
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
@@ -204,12 +215,12 @@ bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
 const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s) {
   if (!CopyArgument(s)) return nullptr;
   if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return &PluginState::LastValue;
-  const char* number = nullptr;
-  if (!IsNumberText(PluginState::TextBuffer, &number)) {
+  NumberParts parts;
+  if (!ScanNumberText(PluginState::TextBuffer, parts)) {
     PluginState::TextBuffer[0] = '\0';
     return nullptr;
   }
-  ReadNumberText(scratch, number);
+  ReadNumberParts(scratch, parts);
   return &scratch;
 }
 

@@ -10,14 +10,40 @@
 
 namespace arq {
 
-// The grammar check: true when `text` starts with a number NTL can convert
-// without failing. On success *number points past the leading blanks.
+// The parts of a number text as the grammar check finds them: the sign, the
+// integer and fraction digit runs (either may be empty), the exponent part's
+// value (0 without one), and the count of significant digits (from the first
+// nonzero one on).
+struct NumberParts {
+  bool negative;
+  const char* integerBegin;
+  const char* integerEnd;
+  const char* fractionBegin;
+  const char* fractionEnd;
+  bool exponentPart;
+  long exponent;
+  long significantDigits;
+};
+
+// The grammar check and the parse in one pass: true when `text` starts with a
+// number NTL can convert without failing; the parts are then filled in.
+// Characters after the number are ignored.
+bool ScanNumberText(const char* text, NumberParts& parts);
+
+// The grammar check alone. On success *number points past the leading blanks.
 bool IsNumberText(const char* text, const char** number = nullptr);
 
+// Converts a scanned number to an RR at the working precision: bit for bit
+// the RR NTL's own conversion from text gives, in a time that grows about
+// linearly with the digits. Short texts take the short path (short_path.h).
+void ReadNumberParts(NTL::RR& target, const NumberParts& parts);
+
+// The same on every text by the general steps alone; the short path is held
+// to it.
+void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts);
+
 // Converts a text that passed the grammar check (from the point IsNumberText
-// gave) to an RR at the working precision: bit for bit the RR NTL's own
-// conversion from text gives, in a time that grows about linearly with the
-// digits. Characters after the number are ignored.
+// gave) as ReadNumberParts does.
 void ReadNumberText(NTL::RR& target, const char* text);
 
 // Reads one numeric argument. On success the target holds the number (or an

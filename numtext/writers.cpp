@@ -10,6 +10,7 @@
 #include "host/host_link.h"
 #include "numtext/digits.h"
 #include "numeric/rr_kept.h"
+#include "numtext/short_path.h"
 #include "numtext/text_limits.h"
 #include "numeric/zz_mpz.h"
 #include "numeric/release_registry.h"
@@ -165,26 +166,35 @@ void RoundedDecimal(char* digits, long& leadExponent, const mpz_t M, long E, lon
     ExactScaledFloor(B, M, E, q);
     RoundDigits(digits, leadExponent, B, D, q);
   }
-  TrimKept(gScaled);
-  TrimKept(gScaledHigh);
-  TrimKept(gFive);
+  // Trimmed as TrimKept does, the precision read once.
+  const long limit = KeptLimbLimit();
+  for (mpz_ptr m : {gScaled, gScaledHigh, gFive}) {
+    if (m->_mp_alloc > limit) {
+      mpz_clear(m);
+      mpz_init(m);
+    }
+  }
 }
 
 }  // namespace
 
-void WriteDecimal(char* out, const RR& a) {
-  // The working precision is the caller's on every path out.
-  NTL::RRPush keep;
+namespace {
+
+void WriteDecimalBy(char* out, const RR& a, bool shortPath) {
   if (NTL::IsZero(a)) {
     strcpy(out, "0");
     return;
   }
   const long D = RR::OutputPrecision();
-  mpz_t M;
-  ViewAsMpz(M, a.mantissa(), true);
   char* const digits = gDigits;
   long leadExponent = 0;
-  RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
+  if (!shortPath || !ShortDecimalDigits(digits, leadExponent, a, D)) {
+    // The working precision is the caller's on every path out.
+    NTL::RRPush keep;
+    mpz_t M;
+    ViewAsMpz(M, a.mantissa(), true);
+    RoundedDecimal(digits, leadExponent, M, a.exponent(), D);
+  }
 
   // The value is digits * 10^k; drop trailing zeros.
   long len = D;
@@ -235,6 +245,12 @@ void WriteDecimal(char* out, const RR& a) {
   }
   *o = '\0';
 }
+
+}  // namespace
+
+void WriteDecimal(char* out, const RR& a) { WriteDecimalBy(out, a, true); }
+
+void WriteDecimalGeneral(char* out, const RR& a) { WriteDecimalBy(out, a, false); }
 
 bool WriteInteger(char* out, size_t capacity, const ZZ& z) {
   mpz_t view;

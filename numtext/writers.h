@@ -14,7 +14,12 @@ namespace arq {
 // from zero), NUL-terminated, at `out`: plain form, or exponent form with the
 // first digit before the point ("1.e4", "1.5e-20"). At most D + 12 characters
 // plus the NUL. Leaves a and the working precision unchanged.
+// Values of one or two limbs at up to 35 digits take the short path
+// (short_path.h).
 void WriteDecimal(char* out, const NTL::RR& a);
+
+// The same by the general steps alone; the short path is held to it.
+void WriteDecimalGeneral(char* out, const NTL::RR& a);
 
 // Writes every digit of z, NUL-terminated, at `out`, when the text and its NUL
 // fit in `capacity` bytes (at most the TextBuffer's size counts); otherwise

@@ -11,6 +11,7 @@
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/short_path.h"
 
 namespace arq {
 
@@ -31,32 +32,32 @@ ErrorOrNull SumCheck(const RR& x, const RR& y, int sameSignsGrow) {
 
 ErrorOrNull Add(RR& r, const RR& x, const RR& y) {
   if (ErrorOrNull error = SumCheck(x, y, 1)) return error;
-  NTL::add(r, x, y);
+  if (!ShortAdd(r, x, y, RR::precision())) NTL::add(r, x, y);
   return nullptr;
 }
 
 ErrorOrNull Subtract(RR& r, const RR& x, const RR& y) {
   if (ErrorOrNull error = SumCheck(x, y, -1)) return error;
-  NTL::sub(r, x, y);
+  if (!ShortSubtract(r, x, y, RR::precision())) NTL::sub(r, x, y);
   return nullptr;
 }
 
 ErrorOrNull Multiply(RR& r, const RR& x, const RR& y) {
   if (ErrorOrNull error = Refuse(BinaryMagnitude(x) + BinaryMagnitude(y))) return error;
-  NTL::mul(r, x, y);
+  if (!ShortMultiply(r, x, y, RR::precision())) NTL::mul(r, x, y);
   return nullptr;
 }
 
 ErrorOrNull Divide(RR& r, const RR& x, const RR& y) {
-  if (y == 0.0) return ErrDivisionByZero;
+  if (NTL::IsZero(y)) return ErrDivisionByZero;
   if (ErrorOrNull error = Refuse(BinaryMagnitude(x) - BinaryMagnitude(y))) return error;
-  DivideKept(r, x, y);
+  if (!ShortDivide(r, x, y, RR::precision())) DivideKept(r, x, y);
   return nullptr;
 }
 
 ErrorOrNull SquareRoot(RR& r, const RR& x) {
-  if (x < 0.0) return ErrNegativeNumber;
-  SquareRootKept(r, x);
+  if (NTL::sign(x) < 0) return ErrNegativeNumber;
+  if (!ShortSquareRoot(r, x, RR::precision())) SquareRootKept(r, x);
   return nullptr;
 }
 
@@ -67,9 +68,9 @@ ErrorOrNull Square(RR& r, const RR& x) {
 }
 
 ErrorOrNull Reciprocal(RR& r, const RR& x) {
-  if (x == 0.0) return ErrDivisionByZero;
+  if (NTL::IsZero(x)) return ErrDivisionByZero;
   static const RR kOne(1.0);  // NTL's div of the double 1.0 by x
-  DivideKept(r, kOne, x);
+  if (!ShortDivide(r, kOne, x, RR::precision())) DivideKept(r, kOne, x);
   return nullptr;
 }
 
@@ -82,12 +83,12 @@ ErrorOrNull Absolute(RR& r, const RR& x) {
 // the chosen one is rounded to the working precision like every other result
 // (a "last" value may carry more bits).
 ErrorOrNull Larger(RR& r, const RR& x, const RR& y) {
-  NTL::conv(r, NTL::compare(x, y) >= 0 ? x : y);
+  NTL::conv(r, Compare(x, y) >= 0 ? x : y);
   return nullptr;
 }
 
 ErrorOrNull Smaller(RR& r, const RR& x, const RR& y) {
-  NTL::conv(r, NTL::compare(x, y) <= 0 ? x : y);
+  NTL::conv(r, Compare(x, y) <= 0 ? x : y);
   return nullptr;
 }
 

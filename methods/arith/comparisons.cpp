@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The six Boolean methods: exact comparisons of the stored values, with no
 // tolerance. They never write LastValue.
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 
@@ -8,12 +9,12 @@ namespace arq {
 
 namespace {
 
-bool NonZero(const RR& x) { return !(x == 0.0); }
+bool NonZero(const RR& x) { return !NTL::IsZero(x); }
 bool Equal(const RR& x, const RR& y) { return x == y; }
-bool Greater(const RR& x, const RR& y) { return NTL::compare(x, y) > 0; }
-bool Less(const RR& x, const RR& y) { return NTL::compare(x, y) < 0; }
-bool GreaterOrEqual(const RR& x, const RR& y) { return NTL::compare(x, y) >= 0; }
-bool LessOrEqual(const RR& x, const RR& y) { return NTL::compare(x, y) <= 0; }
+bool Greater(const RR& x, const RR& y) { return Compare(x, y) > 0; }
+bool Less(const RR& x, const RR& y) { return Compare(x, y) < 0; }
+bool GreaterOrEqual(const RR& x, const RR& y) { return Compare(x, y) >= 0; }
+bool LessOrEqual(const RR& x, const RR& y) { return Compare(x, y) <= 0; }
 
 }  // namespace
 

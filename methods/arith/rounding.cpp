@@ -2,6 +2,12 @@
 // Floor, ceiling, rounding and modulus: full-length integer results. An
 // operand must be held exactly at the working precision, so its binary
 // magnitude may not pass IntegerMagnitudeLimit.
+#include <stdint.h>
+
+#include <gmp.h>
+
+#include <NTL/ZZ_limbs.h>
+
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
@@ -13,6 +19,66 @@ namespace arq {
 namespace {
 
 bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
+
+// |x| = whole + a fraction, for |x| below 2^kSmallBits: the whole part as a
+// machine integer, whether the fraction is nonzero and whether it is at least
+// one half. False for larger |x| (the general steps on ZZ then).
+constexpr long kSmallBits = static_cast<long>(8 * sizeof(long)) - 3;
+
+struct SmallParts {
+  long whole;
+  bool fraction;
+  bool half;
+};
+
+// Bits [s, s + 64) of the limbs d[0..n).
+uint64_t BitsFrom(const mp_limb_t* d, long n, long s) {
+  const long first = s / GMP_NUMB_BITS;
+  const int offset = static_cast<int>(s % GMP_NUMB_BITS);
+  uint64_t r = 0;
+  int got = 0;
+  for (long i = first; i < n && got < 64; ++i) {
+    const uint64_t limb = d[i];
+    if (i == first) {
+      r = limb >> offset;
+      got = GMP_NUMB_BITS - offset;
+    } else {
+      r |= limb << got;
+      got += GMP_NUMB_BITS;
+    }
+  }
+  return r;
+}
+
+bool SmallMagnitude(const RR& x, SmallParts& parts) {
+  parts = SmallParts{0, false, false};
+  if (NTL::IsZero(x)) return true;
+  const NTL::ZZ& m = x.mantissa();
+  const long bits = NTL::NumBits(m);
+  const long e = x.exponent();
+  const mp_limb_t* d = reinterpret_cast<const mp_limb_t*>(NTL::ZZ_limbs_get(m));
+  const long n = m.size();
+  if (e >= 0) {
+    if (bits + e > kSmallBits) return false;
+    parts.whole = static_cast<long>(BitsFrom(d, n, 0) << e);
+    return true;
+  }
+  // The mantissa is odd: with e < 0 the fraction is never zero.
+  const long s = -e;
+  parts.fraction = true;
+  if (bits <= s) {
+    parts.half = bits == s;
+    return true;
+  }
+  if (bits - s > kSmallBits) return false;
+  parts.whole = static_cast<long>(BitsFrom(d, n, s));
+  parts.half = ((d[(s - 1) / GMP_NUMB_BITS] >> ((s - 1) % GMP_NUMB_BITS)) & 1) != 0;
+  return true;
+}
+
+long SmallFloor(const RR& x, const SmallParts& parts) {
+  return NTL::sign(x) < 0 ? -(parts.whole + (parts.fraction ? 1 : 0)) : parts.whole;
+}
 
 // Nearest integer, halves away from zero, judged on every bit of x (a "last"
 // value may carry more than the working precision, and 2.5 - 1e-25 must not
@@ -43,7 +109,12 @@ bool FloorWithinLimit(ZZ& z, const RR& x) {
 
 ErrorOrNull Floor(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
-  NTL::conv(z, x);
+  SmallParts parts;
+  if (SmallMagnitude(x, parts)) {
+    NTL::conv(z, SmallFloor(x, parts));
+  } else {
+    NTL::conv(z, x);
+  }
   return nullptr;
 }
 
@@ -53,6 +124,11 @@ ErrorOrNull Floor(ZZ& z, const RR& x) {
 // negative.
 ErrorOrNull Ceiling(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
+  SmallParts parts;
+  if (SmallMagnitude(x, parts)) {
+    NTL::conv(z, SmallFloor(x, parts) + (x.exponent() < 0 ? 1 : 0));
+    return nullptr;
+  }
   NTL::conv(z, x);
   if (x.exponent() < 0) z += 1;
   return nullptr;
@@ -60,7 +136,13 @@ ErrorOrNull Ceiling(ZZ& z, const RR& x) {
 
 ErrorOrNull Round(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
-  RoundHalfAway(z, x);
+  SmallParts parts;
+  if (SmallMagnitude(x, parts)) {
+    const long nearest = parts.whole + (parts.half ? 1 : 0);
+    NTL::conv(z, NTL::sign(x) < 0 ? -nearest : nearest);
+  } else {
+    RoundHalfAway(z, x);
+  }
   return nullptr;
 }
 
@@ -73,6 +155,18 @@ const KeptNumbers kKept{gFlooredA, gFlooredN};
 // The floor of a value within the limit has at most four fifths of the
 // working precision's bits, so its RR is exact and has the same magnitude.
 ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
+  SmallParts aParts, nParts;
+  if (SmallMagnitude(a, aParts) && SmallMagnitude(n, nParts)) {
+    const long fa = SmallFloor(a, aParts);
+    const long fn = SmallFloor(n, nParts);
+    const long limit = IntegerMagnitudeLimit();
+    if (NTL::NumBits(fa) > limit || NTL::NumBits(fn) > limit) return ErrNeedsPrecision;
+    if (fn == 0) return ErrDivisionByZero;
+    long r = fa % fn;
+    if (r != 0 && (r < 0) != (fn < 0)) r += fn;  // the sign of the divisor
+    NTL::conv(z, r);
+    return nullptr;
+  }
   // Both floors are taken, as the check reads both operands.
   const bool aFits = FloorWithinLimit(gFlooredA, a);
   const bool nFits = FloorWithinLimit(gFlooredN, n);

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// The short path of the common call: texts of up to 19 significant digits
+// read straight into their RR, and values of one or two limbs written
+// straight into their digits, at working precisions of up to 128 bits. Each
+// gives the same bits and digits as the general steps (intake.cpp,
+// writers.cpp) or declines, and the caller takes the general steps. Taken
+// with 64-bit limbs only; with 32-bit limbs both always decline.
+#ifndef ARQ_NUMTEXT_SHORT_PATH_H
+#define ARQ_NUMTEXT_SHORT_PATH_H
+
+#include <NTL/RR.h>
+
+#include "numtext/intake.h"
+
+namespace arq {
+
+// The highest working precision the short path takes, in bits.
+constexpr long kShortPathBits = 128;
+
+// target := the scanned number at `precision` bits (the working precision),
+// as ReadNumberPartsGeneral gives it; false (target unchanged) when the text
+// is not short: more than 19 significant digits, 64 fraction digits or more,
+// an exponent part of 64 or more either way, or no digits at all ("e5").
+bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
+
+// The same for plain texts (no exponent part) of up to a third of the
+// precision's bits in significant digits (at least 40, at most 1000) and
+// fewer than 640 fraction digits, at up to 4096 bits, on limbs of either
+// size.
+bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision);
+
+// The D significant digits of |a| (nonzero), rounded as the decimal writer
+// rounds them, at `digits` (room for 48 characters), with the decimal
+// exponent of the first; false when a has more than two limbs, D is above 35
+// or the scale 10^q it needs has |q| of 64 or more.
+bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D);
+
+// The operations of the arithmetic methods on operands of up to two limbs,
+// at working precisions of up to 124 bits: each gives z exactly as the NTL
+// routine named gives it at `precision` bits, or declines (z unchanged) when
+// an operand, the exact intermediate or the precision does not fit the
+// machine words used here. z may not be an operand.
+bool ShortAdd(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);       // NTL::add
+bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::sub
+bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::mul
+// DivideKept (NTL's div); b is not zero.
+bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);
+// SquareRootKept (NTL's SqrRoot); a >= 0.
+bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision);
+
+// The sign of a - b (NTL's compare) into *order; false when it is not
+// decided on one or two limbs.
+bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b);
+
+}  // namespace arq
+
+#endif
