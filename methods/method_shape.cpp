@@ -27,6 +27,7 @@ const KeptNumbers kKept{gArgument, gResult, gInteger};
 // an argument text of kWideText bytes or more, a value argument with more
 // bits than the precision (a "last" from a higher one), or an integer
 // argument (the prime test's, up to 106300 bits as the floor of a "last").
+// Integer results are refused past the precision's digits.
 // Everything else works within bounded multiples of the precision: at most
 // 16 (p + 30) bits in the kernels' rounding loop, at most 3.33 bits a digit
 // of a text under kWideText bytes, 5^q of the writer's exact path below

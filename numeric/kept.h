@@ -8,10 +8,11 @@
 //   mpz_t gPower[4];
 //   const KeptNumbers kKept{gQuotient, gScale, gWhole, gPower};
 //
-// The registration initializes the mpz ones. After every call the shape trims
-// them all (TrimAfterCall): a number a long literal or a wide "last" value
-// left wider than the precision needs is freed and refilled by the next call
-// that needs it, so what stays is sized by the precision. The precision
+// The registration initializes the mpz ones. After a call that read a wide
+// input (a long literal, a "last" from a higher precision, an integer) the
+// shape trims them all (TrimAfterCall): a number left wider than the
+// precision needs is freed and refilled by the next call that needs it, so
+// what stays is sized by the precision. The precision
 // switch and unload free them all. A kept number carries nothing from one
 // call to the next: caches that must keep their value register a ReleaseHook
 // instead.
@@ -44,10 +45,6 @@ inline void TrimKept(mpz_ptr m, long limbLimit) {
     mpz_init(m);  // holds no memory
   }
 }
-// With the limit read now.
-inline void TrimKept(NTL::ZZ& z) { TrimKept(z, KeptLimbLimit()); }
-inline void TrimKept(NTL::RR& x) { TrimKept(x.x, KeptLimbLimit()); }
-inline void TrimKept(mpz_ptr m) { TrimKept(m, KeptLimbLimit()); }
 
 inline void FreeKept(NTL::ZZ& z) { z.kill(); }
 inline void FreeKept(NTL::RR& x) {

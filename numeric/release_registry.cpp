@@ -36,11 +36,6 @@ TrimHook::TrimHook(TrimFn f) : fn(f), next(nullptr) {
   gTrimEnd = &next;
 }
 
-bool RegisterRelease(ReleaseFn fn, ReleaseAt when) {
-  new ReleaseHook(fn, when);  // at load time; lives as long as the library
-  return true;
-}
-
 void RegisterKeptNumbers(const KeptNumbers& set) {
   *gKeptEnd = &set;
   gKeptEnd = &set.next;

@@ -41,10 +41,6 @@ struct TrimHook {
 class KeptNumbers;
 void RegisterKeptNumbers(const KeptNumbers& set);
 
-// The same as a ReleaseHook made at load time, for code not yet declaring
-// its own hook. Answers true.
-bool RegisterRelease(ReleaseFn fn, ReleaseAt when);
-
 // After a call: every kept number, and every TrimHook's memory, wider than
 // the trim limit is freed. The limit is read once.
 void TrimAfterCall();

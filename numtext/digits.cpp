@@ -8,6 +8,7 @@
 #include <NTL/ZZ_limbs.h>
 
 #include "host/host_link.h"
+#include "numeric/kept.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
 #include "numeric/release_registry.h"
@@ -42,28 +43,20 @@ mpz_t gHigh[kDepth], gLow[kDepth], gWhole;
 // GMP's conversion for longer texts reads a NUL-terminated copy.
 char gLongText[kTextBufferSize];
 
-void InitDigits() {
-  for (int i = 0; i < kSplitCount; ++i) mpz_init(gPower[i]);
-  for (int i = 0; i < kDepth; ++i) {
-    mpz_init(gHigh[i]);
-    mpz_init(gLow[i]);
-  }
-  mpz_init(gWhole);
-}
-const bool kInitialized = (InitDigits(), true);
+const KeptNumbers kKept{gHigh, gLow, gWhole};
 
-void ReleaseDigits() {
+void InitPowers() {
+  for (int i = 0; i < kSplitCount; ++i) mpz_init(gPower[i]);
+}
+const bool kPowersInitialized = (InitPowers(), true);
+
+void ReleasePowers() {
   for (int i = 0; i < kSplitCount; ++i) {
     FreeKept(gPower[i]);
     gPowerMade[i] = false;
   }
-  for (int i = 0; i < kDepth; ++i) {
-    FreeKept(gHigh[i]);
-    FreeKept(gLow[i]);
-  }
-  FreeKept(gWhole);
 }
-const bool kReleaseRegistered = RegisterRelease(ReleaseDigits, ReleaseAt::PrecisionSwitch);
+const ReleaseHook kPowersRelease{ReleasePowers, ReleaseAt::PrecisionSwitch};
 
 mpz_srcptr Power(int level) {
   if (!gPowerMade[level]) {
@@ -86,7 +79,7 @@ void ReleaseTables() {
   }
   gTablesMade = false;
 }
-const bool kTablesRegistered = RegisterRelease(ReleaseTables, ReleaseAt::UnloadOnly);
+const ReleaseHook kTablesRelease{ReleaseTables, ReleaseAt::UnloadOnly};
 
 void MakeTables() {
   mpz_init_set_ui(gFiveTable[0], 1);
@@ -122,7 +115,7 @@ void ReleaseKeptPowers() {
     }
   }
 }
-const bool kKeptPowersRegistered = RegisterRelease(ReleaseKeptPowers, ReleaseAt::PrecisionSwitch);
+const ReleaseHook kKeptPowersRelease{ReleaseKeptPowers, ReleaseAt::PrecisionSwitch};
 
 // The split of a number of `bits` bits: the largest power with at most half.
 int SplitLevel(size_t bits) {
@@ -306,7 +299,6 @@ void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
     ReadSplit(gWhole, digits, n, 0);
   }
   SetFromMpz(z, gWhole);
-  TrimKept(gWhole);
 }
 
 size_t WriteDigits(char* out, const mpz_t v) {

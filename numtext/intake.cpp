@@ -9,6 +9,7 @@
 
 #include "host/host_link.h"
 #include "numtext/digits.h"
+#include "numeric/kept.h"
 #include "numeric/rr_kept.h"
 #include "numtext/short_path.h"
 #include "numtext/text_limits.h"
@@ -32,32 +33,9 @@ mpz_t gTenPower;
 NTL::ZZ gWhole, gDenominator;
 NTL::RR gExactWhole, gExactDenominator, gQuotient, gScale, gTen;
 
-void InitIntake() {
-  mpz_init(gTenPower);
-  NTL::conv(gTen, 10L);
-}
-const bool kInitialized = (InitIntake(), true);
-
-void ReleaseIntake() {
-  FreeKept(gTenPower);
-  gWhole.kill();
-  gDenominator.kill();
-  FreeKept(gExactWhole);
-  FreeKept(gExactDenominator);
-  FreeKept(gQuotient);
-  FreeKept(gScale);
-}
-const bool kReleaseRegistered = RegisterRelease(ReleaseIntake, ReleaseAt::PrecisionSwitch);
-
-void TrimIntake() {
-  TrimKept(gTenPower);
-  TrimKept(gWhole);
-  TrimKept(gDenominator);
-  TrimKept(gExactWhole);
-  TrimKept(gExactDenominator);
-  TrimKept(gQuotient);
-  TrimKept(gScale);
-}
+const KeptNumbers kKept{gTenPower, gWhole, gDenominator, gExactWhole, gExactDenominator, gQuotient,
+                        gScale};
+const bool kTenSet = (NTL::conv(gTen, 10L), true);
 
 // The digits of the run [begin, end) and of [begin2, end2) read together as
 // one whole number (by GMP's subquadratic conversion when they are many).
@@ -155,7 +133,7 @@ void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
   const bool exponentPart = parts.exponentPart;
 
   // The same steps as NTL's own conversion from text, so that every text
-  // reads to the same RR as it always has: mantissa / 10^(fraction digits),
+  // reads to the same RR as NTL's conversion gives: mantissa / 10^(fraction digits),
   // rounded once to the working precision p for a plain text; for a text
   // with an exponent part, the quotient and its product with NTL's power of
   // ten are rounded to p + 10 bits, and that product to p bits.
@@ -182,7 +160,6 @@ void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
     }
   }
   NTL::conv(target, v);
-  TrimIntake();
 }
 
 void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {

@@ -10,6 +10,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/kept.h"
 #include "numtext/digits.h"
 
 namespace arq {
@@ -27,7 +28,7 @@ mp_limb_t gPlainWhole[kPlainLimbs], gPlainWide[kPlainLimbs], gPlainQuotient[kPla
     gPlainRest[kPlainLimbs];
 char gPlainDigits[kPlainDigits];
 mpz_t gPlainPower;  // 5^f past the kept powers
-const bool kPlainInitialized = (mpz_init(gPlainPower), true);
+const KeptNumbers kKept{gPlainPower};
 
 int LeadingZeros(mp_limb_t v) {
   return sizeof(mp_limb_t) == sizeof(unsigned long long) ? __builtin_clzll(v)

@@ -9,6 +9,7 @@
 
 #include "host/host_link.h"
 #include "numtext/digits.h"
+#include "numeric/kept.h"
 #include "numeric/rr_kept.h"
 #include "numtext/short_path.h"
 #include "numtext/text_limits.h"
@@ -33,19 +34,7 @@ mpz_t gScaled, gScaledHigh, gFive;
 char gDigits[kDigitArea], gOtherDigits[kDigitArea];
 char gIntegerText[kTextBufferSize + 2];
 
-void InitWriters() {
-  mpz_init(gScaled);
-  mpz_init(gScaledHigh);
-  mpz_init(gFive);
-}
-const bool kInitialized = (InitWriters(), true);
-
-void ReleaseWriters() {
-  FreeKept(gScaled);
-  FreeKept(gScaledHigh);
-  FreeKept(gFive);
-}
-const bool kReleaseRegistered = RegisterRelease(ReleaseWriters, ReleaseAt::PrecisionSwitch);
+const KeptNumbers kKept{gScaled, gScaledHigh, gFive};
 
 // B := floor(M * 2^E / 10^q) exactly, for M > 0.
 void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
@@ -165,14 +154,6 @@ void RoundedDecimal(char* digits, long& leadExponent, const mpz_t M, long E, lon
   if (!done) {
     ExactScaledFloor(B, M, E, q);
     RoundDigits(digits, leadExponent, B, D, q);
-  }
-  // Trimmed as TrimKept does, the precision read once.
-  const long limit = KeptLimbLimit();
-  for (mpz_ptr m : {gScaled, gScaledHigh, gFive}) {
-    if (m->_mp_alloc > limit) {
-      mpz_clear(m);
-      mpz_init(m);
-    }
   }
 }
 
