@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Hyperbolic sine, cosine, tangent and their inverses. The values come from
-// the correctly rounded kernels, except above 10^30000, where the inverse
-// sine and cosine are log|x| + ln 2 with ln 2 as the double the math library
-// gives.
-#include <math.h>
-
+// Hyperbolic sine, cosine, tangent and their inverses, from the correctly
+// rounded kernels at every size of argument.
 #include "methods/elementary/tiny.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
@@ -19,20 +15,6 @@ namespace {
 // exp of anything of binary magnitude up to 27 (|x| < 2^27) stays far inside
 // the range of RR: e^(2^27) is about 2^193635251.
 constexpr long kExpMagnitudeBound = 27;
-
-// Above 1e30000 the inverse sine and cosine use log|x| + ln 2.
-bool AboveAsymptoticBound(const RR& x) { return AbsAbove(x, LimitAt(kAsymptoticBound)); }
-
-// log |x| + ln 2, with ln 2 as the double the math library gives; negated
-// for a negative x when `odd`.
-bool LogOfTwice(RR& r, const RR& x, bool odd) {
-  RR a;
-  ExactAbs(a, x);
-  if (!Log(r, a)) return false;
-  NTL::add(r, r, ::log(2.0));
-  if (odd && x < 0.0) NTL::negate(r, r);
-  return true;
-}
 
 ErrorOrNull Answer(bool ok) { return ok ? nullptr : ErrOverflow; }
 
@@ -64,7 +46,6 @@ ErrorOrNull HyperbolicTangent(RR& r, const RR& x) {
 }
 
 ErrorOrNull InverseHyperbolicSine(RR& r, const RR& x) {
-  if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, true));
   if (BelowResolution(x)) {  // asinh x = x - x^3/6 + ...
     RoundTiny(r, x, true);
     return nullptr;
@@ -80,7 +61,6 @@ ErrorOrNull InverseHyperbolicCosine(RR& r, const RR& x) {
     NTL::clear(r);
     return nullptr;
   }
-  if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, false));
   return Answer(ArcCosh(r, x));
 }
 
