@@ -435,12 +435,14 @@ bool SmallBasePowerFits(const mpfr_t x, const mpfr_t y) {
   return mpfr_cmpabs_ui(e.v, kMagnitudeLimit) <= 0;
 }
 
-// Whether n is certainly a prime (below 2^64, where GMP's test is a proof)
-// or certainly found composite by the test's first steps: a factor up to 13,
-// or 2 a Miller-Rabin witness.
+// The answer when it is certain: every n below 2^64, where the plug-in's
+// answer is a proof and GMP's Baillie-PSW test has no pseudoprime (none
+// exists below 2^64); above, a proven prime, or a composite found by the
+// test's first steps (a factor up to 13, or 2 a Miller-Rabin witness).
 int CertainPrimeAnswer(const mpz_t n) {
   if (mpz_cmp_ui(n, 1) <= 0) return 0;
   const int gmp = mpz_probab_prime_p(n, 30);
+  if (mpz_sizeinbase(n, 2) <= 64) return gmp != 0 ? 1 : 0;
   if (gmp == 2) return 1;
   if (gmp != 0) return -1;
   for (unsigned long p : {2ul, 3ul, 5ul, 7ul, 11ul, 13ul})
