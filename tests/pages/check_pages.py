@@ -587,12 +587,11 @@ def anchors(markdown):
     return out
 
 
-def links(root):
-    package = load_package(root)
-    shipped = package.pages(root, package.PLACEHOLDER_FILLS)
-    names = set(shipped) | set(package.OTHER_ENTRIES)
+def check_links(pages, names):
+    """pages: archive name -> bytes of each page; names: every entry of the
+    archive. Answers (problems, links and file names checked)."""
     problems, count = [], 0
-    for name, data in sorted(shipped.items()):
+    for name, data in sorted(pages.items()):
         text = data.decode("utf-8").replace("\r\n", "\n")
         if name.endswith(".md"):
             for m in re.finditer(r"\]\(([^)\s]+)\)", text):
@@ -606,7 +605,7 @@ def links(root):
                 if resolved not in names:
                     problems.append("%s: %s is not in the archive" % (name, target))
                 elif anchor and resolved.endswith(".md") and anchor not in anchors(
-                        shipped[resolved].decode("utf-8").replace("\r\n", "\n")):
+                        pages[resolved].decode("utf-8").replace("\r\n", "\n")):
                     problems.append("%s: %s names no heading of %s" % (name, target, resolved))
         # Files named in the text as archive paths (doc\realbasic.md, LICENSES\README.txt).
         for m in re.finditer(r"(?<![\w/\\.])((?:doc|LICENSES)[\\/][\w\\/.*-]+\.(?:md|txt))", text):
@@ -617,6 +616,15 @@ def links(root):
                     problems.append("%s: %s matches nothing in the archive" % (name, m.group(1)))
             elif p not in names:
                 problems.append("%s: %s is not in the archive" % (name, m.group(1)))
+    return problems, count
+
+
+def links(root):
+    """The page set package.py ships, without a build: the programs and the
+    licence files are taken as package.py names them."""
+    package = load_package(root)
+    shipped = package.pages(root, package.PLACEHOLDER_FILLS)
+    problems, count = check_links(shipped, set(shipped) | set(package.OTHER_ENTRIES))
     for p in problems:
         print("FAIL " + p)
     print("%d links and file names checked in %d pages, %d problems" % (count, len(shipped), len(problems)))
