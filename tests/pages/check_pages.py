@@ -25,10 +25,14 @@
 #     `End If`, `Dim`, run in order on one load; a comment `// "TEXT"`,
 #     `// TEXT` (a number, True, False) or `// shows "TEXT" in a message box`
 #     states the answer or the box.
-#   - a command line: `build/arq ... -e STATEMENT ...` or `arq.exe ...`, with
-#     an answer in a `#` comment for the last line of its output; arq.exe lines
-#     run in a folder holding the archive's pages (tour.arq among them).
-#   - a prompt transcript: `arq> STATEMENT` lines, each followed by its output.
+#   - a command line: `build/arq ... -e STATEMENT ...` with an answer in a `#`
+#     comment for the last line of its output, or `arq.exe ...` followed by the
+#     lines of its output; arq.exe lines run (as build/arq) in a folder holding
+#     the archive's pages, tour.arq among them. A command must exit with 0.
+#   - a case file (`## name`, `= TEXT` lines): every case passes.
+#   - a prompt transcript: the banner, `arq> STATEMENT` lines each followed by
+#     its output, and `arq> quit`, typed at arq's prompt on a pseudo-terminal
+#     and compared line for line.
 # A backticked call whose arguments are not all literals (`Arqpow(x, y)`) is a
 # mention, not an example; one followed by a stated answer that cannot be read
 # fails, as does a code line with an Arq call in no shape above.
@@ -430,29 +434,62 @@ def check_command(problems, where, code, comment, arq, pages_dir, counts, shown=
             check_answer(problems, where, code, want, out[-1])
 
 
+def run_prompt(arq, statements):
+    """arq at its prompt on a terminal (a pseudo-terminal, TERM=dumb, a fresh
+    HOME for the history): the statements typed one a line, answered with
+    everything the terminal showed, as lines."""
+    import pty
+    import select
+    import time
+    master, slave = pty.openpty()
+    with tempfile.TemporaryDirectory() as home:
+        p = subprocess.Popen([arq], stdin=slave, stdout=slave, stderr=slave, close_fds=True,
+                             env=dict(os.environ, TERM="dumb", HOME=home))
+        os.close(slave)
+        out = b""
+
+        def read_until_prompt(count):
+            nonlocal out
+            end = time.time() + 120
+            while time.time() < end and not (out.endswith(b"arq> ") and out.count(b"arq> ") >= count):
+                ready, _, _ = select.select([master], [], [], 0.1)
+                if ready:
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:
+                        return
+                    if not chunk:
+                        return
+                    out += chunk
+        for i, statement in enumerate(statements):
+            read_until_prompt(i + 1)  # the prompt for this statement
+            os.write(master, (statement + "\r").encode())
+        end = time.time() + 10
+        while p.poll() is None and time.time() < end:
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(master, 4096)
+                except OSError:
+                    break
+        if p.poll() is None:
+            p.kill()
+        os.close(master)
+    return out.decode(errors="replace").replace("\r\n", "\n").rstrip("\n").split("\n")
+
+
 def check_transcript(problems, where, lines, arq, counts):
-    """arq> lines and the output under each, fed through standard input."""
-    steps = []
-    for n, line in lines:
-        s = line.strip()
-        if s.startswith("arq> "):
-            steps.append((n, s[5:], []))
-        elif steps and s:
-            steps[-1][2].append(s)
-    session = Session(arq)
-    for n, statement, output in steps:
-        if statement in ("quit", "exit"):
-            break
-        p_where = "%s (line %d)" % (where, n)
-        try:
-            boxes, got = session.run(statement)
-        except RuntimeError as e:
-            fail(problems, p_where, str(e))
-            continue
-        shown = ["MsgBox: " + b for b in boxes] + ([got] if got is not None else [])
-        counts[0] += len(output)
-        if shown != output:
-            fail(problems, p_where, "%s prints %r, the page shows %r" % (statement, shown, output))
+    """A prompt transcript: its banner, arq> lines and the output under
+    each, typed at arq's prompt on a terminal."""
+    shown = [l.strip() for _, l in lines if l.strip()]
+    statements = [l[len("arq> "):] for l in shown if l.startswith("arq> ")]
+    if not statements or statements[-1] not in ("quit", "exit"):
+        fail(problems, where, "a transcript that does not end with quit")
+        return
+    got = run_prompt(arq, statements)
+    counts[0] += sum(1 for l in shown if not l.startswith("arq> "))
+    if got != shown:
+        fail(problems, where, "the prompt shows %r, the page %r" % (got, shown))
 
 
 def check_code(problems, where, language, lines, arq, counts, pages_dir):
@@ -530,7 +567,7 @@ def check_readme_txt(problems, text, arq, pages_dir, counts):
             continue
         where = "README.txt:%d" % body[0][0]
         if any(l.startswith("arq> ") for _, l in body):
-            check_transcript(problems, where, [(n, l) for n, l in body if not l.startswith("arq ")], arq, counts)
+            check_transcript(problems, where, body, arq, counts)
         elif body[0][1].startswith("arq.exe"):
             check_code(problems, where, "", body, arq, counts, pages_dir)
         elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$)", l) for _, l in body):
@@ -548,7 +585,9 @@ def answers(root, arq):
     ROOT = root
     problems, counts = [], [0]
     package = load_package(root)
-    shipped = package.pages(root, package.PLACEHOLDER_FILLS)
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        version = re.search(r"project\(\w+\s+VERSION\s+([0-9.]+)", f.read()).group(1)
+    shipped = package.pages(root, dict(package.PLACEHOLDER_FILLS, VERSION=version))
     with tempfile.TemporaryDirectory() as pages_dir:
         PAGES_DIR = pages_dir
         for name, data in shipped.items():
