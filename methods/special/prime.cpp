@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // ArqisItPrime: a prime test on a decimal integer. Below 2^64 the answer is
-// certain: Miller-Rabin rounds to the twelve prime bases 2 to 37, which no
-// composite below 3.18e23 passes (Jiang and Deng, 2014). Above, trial
+// certain: Miller-Rabin rounds to the first prime bases, as many as prove an
+// integer of that size (all twelve, 2 to 37, below 3.18e23). Above, trial
 // division, a base-2 round, then numTrials rounds with random bases, side by
 // side on the usable cores. Its argument is read as an integer; the answer
 // 1 or 0 is written and stored like any value.
@@ -37,13 +37,20 @@ struct Montgomery {
   uint64_t n, nInverse, one;  // nInverse = -1/n mod 2^64; one = R mod n
 };
 
-// a * b as a 128-bit value (hi, lo), from four 32-bit products.
+// a * b as a 128-bit value (hi, lo): exact either way, so every build gives
+// the same answers.
 void Multiply(uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
+#ifdef __SIZEOF_INT128__
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  hi = static_cast<uint64_t>(p >> 64);
+  lo = static_cast<uint64_t>(p);
+#else
   const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
   const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
   const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
   lo = (middle << 32) | (p00 & 0xffffffffu);
   hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
 }
 
 // a * b / R mod n for a, b < n.
@@ -84,6 +91,15 @@ bool IsWitness(const Montgomery& m, uint64_t a, uint64_t d, int k) {
   return true;
 }
 
+// The first k prime bases prove every n below the bound of k (Jaeschke 1993,
+// Jiang and Deng 2014); 12 of them every n below 2^64.
+struct BaseCount {
+  uint64_t below;
+  int count;
+};
+constexpr BaseCount kBaseCounts[] = {
+    {3215031751u, 4}, {3474749660383u, 6}, {341550071728321u, 7}, {3825123056546413051u, 9}};
+
 bool IsPrimeBelow2To64(uint64_t n) {
   static const uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
   if (n < 2) return false;
@@ -99,8 +115,15 @@ bool IsPrimeBelow2To64(uint64_t n) {
   uint64_t d = n - 1;
   int k = 0;
   for (; (d & 1) == 0; d >>= 1) ++k;
-  for (uint64_t a : kBases) {
-    if (IsWitness(m, a, d, k)) return false;
+  int bases = 12;
+  for (const BaseCount& c : kBaseCounts) {
+    if (n < c.below) {
+      bases = c.count;
+      break;
+    }
+  }
+  for (int i = 0; i < bases; ++i) {
+    if (IsWitness(m, kBases[i], d, k)) return false;
   }
   return true;
 }
