@@ -435,12 +435,14 @@ bool SmallBasePowerFits(const mpfr_t x, const mpfr_t y) {
   return mpfr_cmpabs_ui(e.v, kMagnitudeLimit) <= 0;
 }
 
-// Whether n is certainly a prime (below 2^64, where GMP's test is a proof)
-// or certainly found composite by the test's first steps: a factor up to 13,
-// or 2 a Miller-Rabin witness.
+// The answer when it is certain: every n below 2^64, where the plug-in's
+// answer is a proof and GMP's Baillie-PSW test has no pseudoprime (none
+// exists below 2^64); above, a proven prime, or a composite found by the
+// test's first steps (a factor up to 13, or 2 a Miller-Rabin witness).
 int CertainPrimeAnswer(const mpz_t n) {
   if (mpz_cmp_ui(n, 1) <= 0) return 0;
   const int gmp = mpz_probab_prime_p(n, 30);
+  if (mpz_sizeinbase(n, 2) <= 64) return gmp != 0 ? 1 : 0;
   if (gmp == 2) return 1;
   if (gmp != 0) return -1;
   for (unsigned long p : {2ul, 3ul, 5ul, 7ul, 11ul, 13ul})
@@ -465,7 +467,7 @@ int CertainPrimeAnswer(const mpz_t n) {
 // This is the one place where the documented behaviour is held where it is not
 // MPFR's plain correctly rounded value (docs/robustness.md lists the rules):
 // the error texts and the order of the checks, the size bounds, Arqexp10's 16
-// extra bits, ln 2 as a double above 1e30000, the saturation of erf and erfc,
+// extra bits, the saturation of erf and erfc,
 // the integer methods' exact results and text bound, the intake's conversion.
 
 // Reads the arguments in the given order; `code` is kRefused or kUnknown when
@@ -708,16 +710,6 @@ Expected InverseCircular(const std::string& name, const std::vector<Mp>& a) {
   return radians ? Plain(mpfr_atan, a[0], "atan x") : InDegrees(mpfr_atanu, a[0], "atan x in degrees");
 }
 
-// log|x| + ln 2 with ln 2 as the double nearest it, each step rounded.
-Expected LogOfTwice(const mpfr_t x, bool odd) {
-  Mp r(Bits()), ax(mpfr_get_prec(x));
-  mpfr_abs(ax.v, x, MPFR_RNDN);
-  mpfr_log(r.v, ax.v, MPFR_RNDN);
-  mpfr_add_d(r.v, r.v, 0.6931471805599453, MPFR_RNDN);
-  if (odd && mpfr_sgn(x) < 0) mpfr_neg(r.v, r.v, MPFR_RNDN);
-  return Stored(r, "log|x| + ln 2 as a double, above 1e30000");
-}
-
 Expected Hyperbolic(const std::string& name, const std::vector<Mp>& a) {
   const mpfr_t& x = a[0].v;
   if (name == "Arqsinh" || name == "Arqcosh" || name == "Arqtanh") {
@@ -727,12 +719,10 @@ Expected Hyperbolic(const std::string& name, const std::vector<Mp>& a) {
     return Plain(mpfr_tanh, a[0], "tanh x");
   }
   if (name == "Arqasinh") {
-    if (AbsAbove(x, Limit("1e30000").v)) return LogOfTwice(x, true);
     return Plain(mpfr_asinh, a[0], "asinh x");
   }
   if (name == "Arqacosh") {
     if (mpfr_cmp_ui(x, 1) < 0) return Text(kLessThanOne, "x < 1");
-    if (mpfr_cmp(x, Limit("1e30000").v) > 0) return LogOfTwice(x, false);
     return Plain(mpfr_acosh, a[0], "acosh x");
   }
   if (mpfr_cmpabs_ui(x, 1) >= 0) return Text(kNotBelowOne, "|x| >= 1");

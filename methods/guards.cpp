@@ -47,7 +47,7 @@ NTL::RR gSignOfSum;
 }  // namespace
 
 const NTL::RR& LimitAt(SizeLimit which) {
-  static const char* const kTexts[kSizeLimitCount] = {"1e300", "1e10000000", "1e30000"};
+  static const char* const kTexts[kSizeLimitCount] = {"1e300", "1e10000000"};
   const long p = NTL::RR::precision();
   if (PluginState::LimitPrecision[which] != p) {
     NTL::conv(PluginState::LimitValue[which], kTexts[which]);

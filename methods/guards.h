@@ -35,7 +35,6 @@ constexpr double Log2OfEUpperEstimate = 1.443;
 enum SizeLimit {
   kCircularArgumentLimit,  // "1e300": largest argument of sin, cos, tan
   kArcTangentLimit,        // "1e10000000": largest argument (or ratio) of atan
-  kAsymptoticBound,        // "1e30000": above it asinh and acosh use log|x| + ln 2
   kSizeLimitCount
 };
 // The limit at the working precision. Converting "1e300" costs more than a

@@ -20,8 +20,8 @@ char TextBuffer[kTextBufferSize] = "0";
 uint64_t RandomLag[55];
 int RandomLagPos = 23;
 int RandomUpdatePos = 54;
-NTL::RR LimitValue[3];
-long LimitPrecision[3] = {0, 0, 0};
+NTL::RR LimitValue[2];
+long LimitPrecision[2] = {0, 0};
 bool UnloadHookRegistered = false;
 
 }  // namespace PluginState

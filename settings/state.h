@@ -48,8 +48,8 @@ extern int RandomUpdatePos;  // j: the word replaced by the next step
 // The size limits written as texts ("1e300", ...), each converted at the
 // precision beside it (LimitAt, methods/guards.h; 0: not yet converted, as
 // after a precision switch, which frees them).
-extern NTL::RR LimitValue[3];
-extern long LimitPrecision[3];
+extern NTL::RR LimitValue[2];
+extern long LimitPrecision[2];
 
 // Whether the unload hook that frees the libraries' caches is registered
 // (REALPluginMain, once per load).

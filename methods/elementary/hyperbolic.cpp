@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Hyperbolic sine, cosine, tangent and their inverses. The values come from
-// the correctly rounded kernels, except above 10^30000, where the inverse
-// sine and cosine are log|x| + ln 2 with ln 2 as the double the math library
-// gives.
-#include <math.h>
-
+// Hyperbolic sine, cosine, tangent and their inverses, from the correctly
+// rounded kernels at every size of argument.
 #include "methods/guards.h"
-#include "numeric/kept.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
@@ -19,22 +14,6 @@ namespace {
 // exp of anything of binary magnitude up to 27 (|x| < 2^27) stays far inside
 // the range of RR: e^(2^27) is about 2^193635251.
 constexpr long kExpMagnitudeBound = 27;
-
-// Above 1e30000 the inverse sine and cosine use log|x| + ln 2.
-bool AboveAsymptoticBound(const RR& x) { return AbsAbove(x, LimitAt(kAsymptoticBound)); }
-
-// log |x| + ln 2, with ln 2 as the double the math library gives; negated
-// for a negative x when `odd`.
-RR gAbs;  // kept between calls
-const KeptNumbers kKept{gAbs};
-
-bool LogOfTwice(RR& r, const RR& x, bool odd) {
-  ExactAbs(gAbs, x);
-  if (!kernels::NaturalLog(r, gAbs)) return false;
-  NTL::add(r, r, ::log(2.0));
-  if (odd && x < 0.0) NTL::negate(r, r);
-  return true;
-}
 
 ErrorOrNull Answer(bool ok) { return ok ? nullptr : ErrOverflow; }
 
@@ -54,7 +33,6 @@ ErrorOrNull HyperbolicTangent(RR& r, const RR& x) {
 }
 
 ErrorOrNull InverseHyperbolicSine(RR& r, const RR& x) {
-  if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, true));
   return Answer(kernels::InverseHyperbolicSine(r, x));
 }
 
@@ -62,7 +40,6 @@ ErrorOrNull InverseHyperbolicSine(RR& r, const RR& x) {
 // an ulp beyond the bound is not moved across it by rounding.
 ErrorOrNull InverseHyperbolicCosine(RR& r, const RR& x) {
   if (x < 1.0) return ErrLessThanOne;
-  if (AboveAsymptoticBound(x)) return Answer(LogOfTwice(r, x, false));
   return Answer(kernels::InverseHyperbolicCosine(r, x));
 }
 

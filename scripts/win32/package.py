@@ -56,6 +56,11 @@ DOCS = ["docs/realbasic.md", "docs/reference/settings.md", "docs/reference/arith
         "docs/reference/exp_log_circular.md", "docs/reference/inverse_hyperbolic.md",
         "docs/reference/special.md"]
 PROGRAMS = [("ArqPlugin.dll", "ArqPlugin.map"), ("arq.exe", "arq.map")]
+# README.txt's fills for a look at the pages without a build (tests/pages).
+PLACEHOLDER_FILLS = {"VERSION": "0.0.0", "SOURCE_ARCHIVE": "ArqPlugin-0.0.0-source.zip", "SOURCE_SHA256": "0" * 64}
+# The archive's entries besides the pages and the libraries' licence folders.
+OTHER_ENTRIES = ["ArqPlugin.dll", "arq.exe", "SOURCE.txt", "CHANGES.txt", "SHA256SUMS", "LICENSES/README.txt",
+                 "LICENSES/ArqPlugin/COPYING.LESSER.txt", "LICENSES/ArqPlugin/COPYING.txt"]
 
 
 def fail(message):
@@ -307,6 +312,24 @@ def minimum_windows(root):
     return m.group(1)
 
 
+def pages(root, fills):
+    """The pages of the Windows archive as it holds them (CR LF line ends):
+    the tour, the reference and README.txt, whose @NAME@ fields `fills` gives
+    (the oldest Windows comes from the import set)."""
+    files = {}
+    with open(os.path.join(root, "examples/tour.arq"), "rb") as f:
+        files["tour.arq"] = crlf(f.read())
+    for d in DOCS:
+        with open(os.path.join(root, d), "rb") as f:
+            files["doc/" + d[len("docs/"):]] = crlf(f.read())
+    with open(os.path.join(WIN, "README.txt.in"), "rb") as f:
+        readme = f.read().decode("utf-8")
+    for k, v in dict(fills, MINIMUM_WINDOWS=minimum_windows(root)).items():
+        readme = readme.replace("@%s@" % k, v)
+    files["README.txt"] = crlf(readme.encode("utf-8"))
+    return files
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -333,11 +356,6 @@ def main():
     for exe, _ in PROGRAMS:
         with open(os.path.join(build, exe), "rb") as f:
             files[exe] = f.read()
-    with open(os.path.join(root, "examples/tour.arq"), "rb") as f:
-        files["tour.arq"] = crlf(f.read())
-    for d in DOCS:
-        with open(os.path.join(root, d), "rb") as f:
-            files["doc/" + d[len("docs/"):]] = crlf(f.read())
 
     # Licences: every component a program took code from, by its link map.
     used = {}  # licence folder -> programs
@@ -474,12 +492,7 @@ def main():
               "", "Compilers: %s." % compilers]
     files["SOURCE.txt"] = crlf("\n".join(source).encode())
     files["CHANGES.txt"] = crlf(changes.encode())
-    with open(os.path.join(WIN, "README.txt.in"), "rb") as f:
-        readme = f.read().decode("utf-8")
-    for k, v in {"VERSION": version, "SOURCE_ARCHIVE": source_name, "SOURCE_SHA256": source_sha,
-                 "MINIMUM_WINDOWS": minimum_windows(root)}.items():
-        readme = readme.replace("@%s@" % k, v)
-    files["README.txt"] = crlf(readme.encode("utf-8"))
+    files.update(pages(root, {"VERSION": version, "SOURCE_ARCHIVE": source_name, "SOURCE_SHA256": source_sha}))
 
     sums = "".join("%s  %s\n" % (hashlib.sha256(files[n]).hexdigest(), n) for n in sorted(files))
     files["SHA256SUMS"] = sums.encode()

@@ -132,11 +132,12 @@ std::vector<Row> DifferentialRows() {
   };
 }
 
-// Every row, for 1, 2, 10 and 40 trials: the answer is NTL's ProbPrime's with
-// the same stream, and NTL's stream goes on from where ProbPrime leaves it.
-// A prime is "1" for every trial count; a composite is "0" from 10 trials on
-// (a strong pseudoprime to base 2 can pass one or two random rounds, today as
-// before: about one base in four or five is a strong liar of some of them).
+// Every row, for 1, 2, 10 and 40 trials: above 2^64 the answer is NTL's
+// ProbPrime's with the same stream, and NTL's stream goes on from where
+// ProbPrime leaves it; below 2^64 it is GMP's (certain there) and nothing is
+// drawn. A prime is "1" for every trial count; a composite above 2^64 is "0"
+// from 10 trials on (a strong pseudoprime to base 2 can pass one or two random
+// rounds: about one base in four or five is a strong liar of some of them).
 TEST(PrimeDifferential, AnswersAgreeWithGmpAndWithProbPrime) {
   Host h(ARQ_PLUGIN_PATH);
   long seed = 1;
@@ -147,14 +148,15 @@ TEST(PrimeDifferential, AnswersAgreeWithGmpAndWithProbPrime) {
       SCOPED_TRACE(std::string(row.label) + ", " + std::to_string(trials) + " trials");
       ++seed;
       NTL::SetSeed(NTL::ZZ(seed));
-      const bool want = NTL::ProbPrime(NTL::abs(row.n), trials) != 0;
+      const bool certain = NTL::NumBits(row.n) <= 64;
+      const bool want = certain ? prime : NTL::ProbPrime(NTL::abs(row.n), trials) != 0;
       const unsigned long wantNext = NTL::RandomWord();
       NTL::SetSeed(NTL::ZZ(seed));
       const Value got = h.call("ArqisItPrime", {text, trials});
       const unsigned long gotNext = NTL::RandomWord();
       EXPECT_EQ(got, Value(want ? "1" : "0"));
       EXPECT_EQ(gotNext, wantNext);
-      if (prime || trials >= 10) {
+      if (prime || certain || trials >= 10) {
         EXPECT_EQ(got, Value(prime ? "1" : "0"));
       }
     }

@@ -17,8 +17,7 @@ TEST(Guards, KeptLimitsAreTheTextsConvertedAtThePrecisionInForce) {
     arq::SizeLimit which;
     const char* text;
   } kLimits[] = {{arq::kCircularArgumentLimit, "1e300"},
-                 {arq::kArcTangentLimit, "1e10000000"},
-                 {arq::kAsymptoticBound, "1e30000"}};
+                 {arq::kArcTangentLimit, "1e10000000"}};
   NTL::RRPush keep;
   for (long p : {80L, 53L, 5000L, 150000L, 80L, 81L}) {
     NTL::RR::SetPrecision(p);
