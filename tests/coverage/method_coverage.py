@@ -135,17 +135,17 @@ def main():
     tool("the random script", "ROLE in scripts/lib/random_script.py",
          [sys.executable, os.path.join(root, "scripts", "lib", "random_script.py"), "--methods"])
     if a.replay:
-        tool("the fuzz harness", "the fuzz harness and its oracle (fuzz/)", [a.replay, "--methods"],
+        tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"],
              ([os.path.join(root, "fuzz", "*.cpp")], '"--methods"') if "fuzz" in a.pending else None)
     else:
         failed.append("the fuzz harness: no --replay given")
-    tool("the benchmark", "the benchmark drivers (bench/)", [os.path.join(root, "bench", "compare"), "--list-methods"],
+    tool("the benchmark", "bench/: the drivers", [os.path.join(root, "bench", "compare"), "--list-methods"],
          ([os.path.join(root, "bench", p) for p in ("compare", "*.py", "arqcompare/*.py")], "--list-methods")
          if "bench" in a.pending else None)
     for what, where, find in (
-            ("the case tables", "a case in tests/cases/*.cases",
+            ("the case tables", "a statement in tests/cases/*.cases",
              lambda: case_table_names(root, set(registered))),
-            ("the reference pages", "its declaration in docs/reference/*.md",
+            ("the reference pages", "the declaration in docs/reference/*.md",
              lambda: reference_names(root, declarations))):
         try:
             sources.append((what, where, find(), False))
