@@ -3,37 +3,72 @@
 """Writes a long random arq script, the same one for the same seed.
 
     random_script.py [--seed N] [--statements K] [--out FILE]
+    random_script.py --methods
 
 One statement a line, meant to be run through two builds and their outputs
-compared byte for byte (scripts/compare-builds). It calls all 51 methods;
-precisions run from 1 to 30000 digits, mostly 16 to 100 (the wide ones are
-few and short, they are slow); both angle modes; "last" often; nested calls
-and joined texts; literals of every shape the argument reader knows, good and
-bad, with exponents up to the reader's bound; the random stream from fixed
-seeds; the prime test on small and large integers.
+compared byte for byte (scripts/compare-builds). It calls every method of
+methods/methods.def; precisions run from 1 to 30000 digits, mostly 16 to 100
+(the wide ones are few and short, they are slow); both angle modes; "last"
+often; nested calls and joined texts; literals of every shape the argument
+reader knows, good and bad, with exponents up to the reader's bound; the
+random stream from fixed seeds; the prime test on small and large integers.
+
+The method set is methods/methods.def's; this file keeps only what it does
+with each method (ROLE and the argument tables below). A method listed there
+without a role here, or a role for a method not listed, stops the script with
+an error naming it. --methods prints the methods this file has data for, one
+a line.
 
 Nothing in the script depends on the clock: Arqreseed(0), which seeds from
 the time, is always followed by another reseed before any Arqrnd.
 """
 
 import argparse
+import os
 import random
+import re
 import sys
 
 DEFAULT_SEED = 20261225
 DEFAULT_STATEMENTS = 30000
+METHOD_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "methods", "methods.def")
 
-UNARY = ["Arqsqrt", "Arqsqr", "Arqrec", "Arqexp", "Arqlog", "Arqsin", "Arqcos", "Arqtan",
-         "Arqasin", "Arqacos", "Arqatan", "Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh",
-         "Arqacosh", "Arqatanh", "Arqlog10", "Arqexp10", "Arqfact", "Arqerf", "Arqerfc",
-         "Arqparse", "Arqfloor", "Arqceil", "Arqround", "Arqabs"]
-BINARY = ["Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqatan2", "Arqpow", "Arqmax", "Arqmin",
-          "Arqmod"]
-COMPARE = ["Arqeq", "Arqgt", "Arqlt", "ArqgtEq", "ArqltEq"]
-ALL_METHODS = UNARY + BINARY + COMPARE + [
-    "Arqpi", "Arqnz", "ArqsetRadianMode", "ArqsetDegreeMode", "ArqsetPrecision",
-    "ArqgetPrecision", "ArqisItRadianMode", "Arqreseed", "Arqrnd", "ArqisItPrime"]
-assert len(set(ALL_METHODS)) == 51
+# What the script does with each method. The generator draws from these in
+# this order, so that a seed keeps its script when rows move in the method
+# list; a new method goes at the end of its role's group.
+#   unary       one text argument, a text answer: a statement or an argument
+#   binary      two text arguments, a text answer
+#   comparison  two text arguments, a Boolean answer: a statement only
+#   constant    no argument, a text answer
+#   test        one text argument, a Boolean answer: a statement only
+#   mode        a setting without arguments
+#   query       a setting read without arguments
+#   precision, reseed, random, prime: statements of their own
+ROLE = {
+    "Arqsqrt": "unary", "Arqsqr": "unary", "Arqrec": "unary", "Arqexp": "unary",
+    "Arqlog": "unary", "Arqsin": "unary", "Arqcos": "unary", "Arqtan": "unary",
+    "Arqasin": "unary", "Arqacos": "unary", "Arqatan": "unary", "Arqsinh": "unary",
+    "Arqcosh": "unary", "Arqtanh": "unary", "Arqasinh": "unary", "Arqacosh": "unary",
+    "Arqatanh": "unary", "Arqlog10": "unary", "Arqexp10": "unary", "Arqfact": "unary",
+    "Arqerf": "unary", "Arqerfc": "unary", "Arqparse": "unary", "Arqfloor": "unary",
+    "Arqceil": "unary", "Arqround": "unary", "Arqabs": "unary",
+    "Arqadd": "binary", "Arqsub": "binary", "Arqmul": "binary", "Arqdiv": "binary",
+    "Arqatan2": "binary", "Arqpow": "binary", "Arqmax": "binary", "Arqmin": "binary",
+    "Arqmod": "binary",
+    "Arqeq": "comparison", "Arqgt": "comparison", "Arqlt": "comparison",
+    "ArqgtEq": "comparison", "ArqltEq": "comparison",
+    "Arqpi": "constant",
+    "Arqnz": "test",
+    "ArqsetRadianMode": "mode", "ArqsetDegreeMode": "mode",
+    "ArqsetPrecision": "precision",
+    "ArqgetPrecision": "query", "ArqisItRadianMode": "query",
+    "Arqreseed": "reseed",
+    "Arqrnd": "random",
+    "ArqisItPrime": "prime",
+}
+# The parameter count each role calls with, checked against the method list.
+ARITY = {"unary": 1, "binary": 2, "comparison": 2, "constant": 0, "test": 1, "mode": 0,
+         "query": 0, "precision": 1, "reseed": 1, "random": 0, "prime": 2}
 
 # Texts the reader refuses (or reads in a way worth pinning down).
 BAD = ["", " ", "-", ".", "-.", "e", "E", "1e", "1e+", "1e-", "+1", "- 5", "--5", "Last",
@@ -139,10 +174,13 @@ UNRUNNABLE = ["arqpi()", "ArqAdd(\"1\", \"2\")", "Arqadd(\"1\")", "Arqsqrt(\"1\"
               "Arqabs(" * 201 + "\"1\"" + ")" * 201, "Arqadd(\"1\",, \"2\")", "Arqpi(",
               "Arqpi())", "Arqnope(\"1\")", "Arqsqrt(\"1\" \"2\")", "Arqsqrt(\"1\" +)",
               "Arqrnd(1)", "ArqisItPrime(\"7\")", "ArqisItPrime(\"7\", 1.5)"]
+# Methods slow on most arguments at wide precisions: above the precision
+# given they take only these arguments (the factorial of a non-integer takes
+# seconds there; integers stay quick).
+NARROW = {"Arqfact": (12000, ["0", "5", "170", "1000", "3000", "-4"])}
 # Cheap methods for long chains of nested calls.
 CHAIN = ["Arqabs", "Arqparse", "Arqsqrt", "Arqround", "Arqfloor", "Arqsqr", "Arqrec",
          "Arqatan", "Arqtanh", "Arqmax"]
-STRING_METHODS = UNARY + BINARY + ["Arqpi"]
 
 MERSENNE_EXP = [61, 89, 107, 127, 521, 607, 1279, 2203, 2281, 3217]
 SMALL_PRIMES = [2, 3, 5, 7, 11, 13, 97, 101, 7919, 65537, 2147483647, 4294967291,
@@ -155,6 +193,56 @@ SMALL_PRIMES = [2, 3, 5, 7, 11, 13, 97, 101, 7919, 65537, 2147483647, 4294967291
 COMPOSITES = [0, 1, 4, 9, 561, 1105, 41041, 2**64 + 1, 2**61 + 1, (2**61 - 1) * (2**89 - 1),
               (2**127 - 1) ** 2, 2**1279, 10**100 + 1, 65537 * 2147483647, 2**32 + 1,
               (2**31 - 1) * (2**61 - 1), 3**200, 999999999999999999999]
+
+
+class NoData(Exception):
+    """A method of the list without data here, or data for a method not listed."""
+
+
+def read_method_list(path=METHOD_LIST):
+    """The methods of methods/methods.def, in its order: (name, parameter count)."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            row = re.match(r"ARQ_METHOD\((\w+),[^(]*\(([^)]*)\)", line)
+            if row:
+                params = row.group(2).strip()
+                rows.append((row.group(1), params.count(",") + 1 if params else 0))
+    if not rows:
+        raise NoData("%s lists no methods" % path)
+    return rows
+
+
+def data_names():
+    """Every method this file holds data for: ROLE's, then any other table's."""
+    names = list(ROLE)
+    for table in (DOMAIN, PAIRS, NARROW, CHAIN):
+        names += [m for m in table if m not in names]
+    return names
+
+
+def groups(listed):
+    """The methods of each role, in ROLE's order, once every listed method
+    (name, parameter count) has its data here and nothing here is stale;
+    NoData otherwise, naming each method at fault."""
+    counts = dict(listed)
+    faults = ["%s: listed in methods/methods.def, but has no ROLE here" % m
+              for m, _ in listed if m not in ROLE]
+    for m in data_names():
+        if m not in counts:
+            faults.append("%s: has data here, but methods/methods.def does not list it" % m)
+        elif m not in ROLE:
+            faults.append("%s: has arguments here, but no ROLE" % m)
+        elif ARITY[ROLE[m]] != counts[m]:
+            faults.append("%s: its role %s takes %d arguments, methods/methods.def declares %d"
+                          % (m, ROLE[m], ARITY[ROLE[m]], counts[m]))
+        elif m in PAIRS and ROLE[m] not in ("binary", "comparison"):
+            faults.append("%s: argument pairs for a method of one argument" % m)
+        elif m in CHAIN and ROLE[m] not in ("unary", "binary"):
+            faults.append("%s: in CHAIN, but not a text method" % m)
+    if faults:
+        raise NoData("random_script.py: " + "; ".join(faults))
+    return {role: [m for m in ROLE if ROLE[m] == role] for role in ARITY}
 
 
 def strong_probable_prime_base2(n):
@@ -188,7 +276,14 @@ def settled(n):
 
 
 class Gen:
-    def __init__(self, seed):
+    def __init__(self, seed, methods):
+        self.unary, self.binary = methods["unary"], methods["binary"]
+        self.compare = methods["comparison"]
+        self.text_methods = self.unary + self.binary + methods["constant"]
+        self.statement_methods = self.text_methods + self.compare + methods["test"]
+        self.modes, self.queries = methods["mode"], methods["query"]
+        self.all = [m for role in methods.values() for m in role]
+        self.all.sort(key=list(ROLE).index)
         self.r = random.Random(seed)
         self.prec = 16
         self.depth_budget = 3
@@ -344,7 +439,7 @@ class Gen:
 
     # --- calls -----------------------------------------------------------
     def value_call(self, depth=0):
-        m = self.pick(STRING_METHODS + COMPARE + ["Arqnz"] if depth == 0 else STRING_METHODS)
+        m = self.pick(self.statement_methods if depth == 0 else self.text_methods)
         return self.call(m, depth)
 
     def space(self):
@@ -362,12 +457,11 @@ class Gen:
 
     def call(self, m, depth=0):
         self.used.add(m)
-        if m == "Arqpi":
+        if ROLE[m] == "constant":
             return self.form(m, [])
-        if m == "Arqfact" and self.prec > 12000:
-            # The factorial of a non-integer takes seconds there; integers stay quick.
-            return self.form(m, ['"%d"' % self.pick([0, 5, 170, 1000, 3000, -4])])
-        if m in BINARY or m in COMPARE:
+        if m in NARROW and self.prec > NARROW[m][0]:
+            return self.form(m, ['"%s"' % self.pick(NARROW[m][1])])
+        if ROLE[m] in ("binary", "comparison"):
             return self.form(m, list(self.pair_operands(m, depth)))
         return self.form(m, [self.operand(m, depth)])
 
@@ -377,7 +471,7 @@ class Gen:
         for _ in range(n - 1):
             m = self.pick(CHAIN)
             self.used.add(m)
-            inner = ("%s(%s, %s)" % (m, inner, '"last"')) if m == "Arqmax" else "%s(%s)" % (m, inner)
+            inner = ("%s(%s, %s)" % (m, inner, '"last"')) if ROLE[m] == "binary" else "%s(%s)" % (m, inner)
         return "Arqparse(%s)" % inner
 
     def prime_call(self):
@@ -427,11 +521,11 @@ class Gen:
     def statement(self):
         x = self.r.random()
         if x < 0.03:
-            m = self.pick(["ArqsetRadianMode", "ArqsetDegreeMode"])
+            m = self.pick(self.modes)
             self.used.add(m)
             return [m + self.pick(["", "", "", "()"])]
         if x < 0.045:
-            m = self.pick(["ArqgetPrecision", "ArqisItRadianMode"])
+            m = self.pick(self.queries)
             self.used.add(m)
             return [self.form(m, [])]
         if x < 0.047:
@@ -447,7 +541,7 @@ class Gen:
         if x < 0.19:
             # One method again and again, as in a program's loop: what a call
             # keeps for the next one meets arguments wide and narrow.
-            m = self.pick(STRING_METHODS + COMPARE)
+            m = self.pick(self.text_methods + self.compare)
             return [self.call(m) for _ in range(self.r.randrange(3, 11))]
         out = [self.value_call(0)]
         if self.chance(0.08) and 2 * self.prec + 8 <= 30000:
@@ -505,24 +599,25 @@ class Gen:
             self.lines[-1] = "Arqreseed(7)"
         self.prec = 16
         self.lines.append("ArqsetPrecision(16)")
-        for m in ALL_METHODS:  # every method at least once, whatever the count
+        for m in self.all:  # every method at least once, whatever the count
             if m not in self.used:
                 self.lines.append(self.plain_call(m))
         return self.lines
 
     def plain_call(self, m):
-        if m in ("ArqsetRadianMode", "ArqsetDegreeMode"):
+        role = ROLE[m]
+        if role == "mode":
             return m
-        if m in ("ArqgetPrecision", "ArqisItRadianMode", "Arqrnd", "Arqpi"):
+        if role in ("query", "random", "constant"):
             return m + "()"
-        if m == "ArqsetPrecision":
-            return "ArqsetPrecision(16)"
-        if m == "Arqreseed":
-            return "Arqreseed(286464305)"
-        if m == "ArqisItPrime":
-            return 'ArqisItPrime("97", 10)'
-        if m == "Arqnz":
-            return 'Arqnz("last")'
+        if role == "precision":
+            return m + "(16)"
+        if role == "reseed":
+            return m + "(286464305)"
+        if role == "prime":
+            return m + '("97", 10)'
+        if role == "test":
+            return m + '("last")'
         return self.call(m)
 
 
@@ -531,10 +626,15 @@ def main():
     ap.add_argument("--seed", type=int, default=DEFAULT_SEED)
     ap.add_argument("--statements", type=int, default=DEFAULT_STATEMENTS)
     ap.add_argument("--out", help="the script file (default: standard output)")
+    ap.add_argument("--methods", action="store_true",
+                    help="print the methods this script has data for, one a line, and stop")
     a = ap.parse_args()
+    if a.methods:
+        sys.stdout.write("".join(m + "\n" for m in data_names()))
+        return
     if a.statements < 1:
         ap.error("--statements must be at least 1")
-    lines = Gen(a.seed).generate(a.statements)
+    lines = Gen(a.seed, groups(read_method_list())).generate(a.statements)
     text = "' random script, seed %d, %d statements\n" % (a.seed, len(lines))
     r = random.Random(a.seed + 1)  # the layout has its own stream
     for line in lines:

@@ -6,11 +6,13 @@
 // what the libraries allocate inside themselves; the table holds that
 // number, and a second warm call must make exactly as many (nothing kept
 // grows from call to call). And the answers of a host that has run every
-// method before are those of a freshly loaded one.
+// method before are those of a freshly loaded one. The methods come from the
+// method list: one the tables have no row for fails, named.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "rbhost/alloc_count.h"
 #include "rbhost/host.h"
+#include "tests/alloc/alloc_methods.h"
 
 namespace {
 
@@ -108,6 +111,17 @@ uint64_t PluginAllocations(rbhost::Host& host, const Row& row) {
   return rbhost::AllocationsBetween(before, rbhost::CurrentAllocations()).plugin;
 }
 
+TEST(FunctionAllocations, EveryFunctionMethodHasARow) {
+  const std::string missing = alloc_methods::MissingRows(alloc_methods::Table::FunctionCounts, [](const char* name) {
+    for (const Row& row : kRows)
+      if (strcmp(row.method, name) == 0) return true;
+    return false;
+  });
+  EXPECT_EQ(missing, "") << "methods of the list without a row in kRows (their warm calls' counts)";
+  for (const Row& row : kRows)
+    EXPECT_NE(arq::method_list::Find(row.method), nullptr) << row.method << " is not in the method list";
+}
+
 TEST(FunctionAllocations, WarmCallsMakeTheTablesCount) {
   ASSERT_TRUE(rbhost::AllocationCountingActive());
   const bool print = getenv("ARQ_ALLOC_PRINT") != nullptr;
@@ -130,10 +144,9 @@ TEST(FunctionAllocations, WarmCallsMakeTheTablesCount) {
   }
 }
 
-// Every method (but the random generator, whose stream a warm host has moved
-// on) on typical, exact and refused arguments, in both angle modes, and on
-// "last" values wider than the precision: 16 more bits from Arqexp10, or a
-// value made at 3000 digits.
+// Every method on typical, exact and refused arguments, in both angle modes,
+// and on "last" values wider than the precision: 16 more bits from Arqexp10,
+// or a value made at 3000 digits; the random generator from a fixed seed.
 std::vector<Case> Cases(int digits) {
   const std::vector<Step> radians = {{"ArqsetRadianMode", {}}};
   const std::vector<Step> degrees = {{"ArqsetDegreeMode", {}}};
@@ -162,12 +175,15 @@ std::vector<Case> Cases(int digits) {
       {"Arqmin", {"1.5", "0.7"}}, {"Arqfloor", {"-2.5"}},       {"Arqceil", {"2.5"}},
       {"Arqround", {"2.5"}},      {"Arqmod", {"17", "5"}},      {"Arqparse", {"0.1"}},
       {"Arqpi", {}},              {"Arqeq", {"0.7", "0.7"}},    {"ArqgtEq", {"0.7", "1.5"}},
+      {"Arqgt", {"0.7", "0.3"}},  {"Arqlt", {"-0.7", "0.3"}},   {"ArqltEq", {"0.7", "0.7"}},
+      {"Arqnz", {"0.7"}},         {"ArqgetPrecision", {}},      {"ArqisItRadianMode", {}},
   };
   const std::vector<std::pair<const char*, std::vector<rbhost::Value>>> inDegrees = {
       {"Arqsin", {"37.5"}}, {"Arqsin", {"180"}},  {"Arqcos", {"90.5"}},  {"Arqtan", {"45"}},
       {"Arqsin", {"737.5"}}, {"Arqcos", {"-1000.3"}},
       {"Arqtan", {"100.25"}}, {"Arqtan", {"90"}}, {"Arqasin", {"0.5"}},  {"Arqasin", {"0.7"}},
       {"Arqacos", {"0.7"}}, {"Arqatan", {"0.7"}}, {"Arqatan2", {"0.7", "0.3"}}, {"Arqatan2", {"1", "1"}},
+      {"ArqisItRadianMode", {}},
   };
   const char* const ofLast[] = {"Arqexp", "Arqlog", "Arqlog10", "Arqsin", "Arqtan", "Arqatan", "Arqasin",
                                 "Arqsinh", "Arqatanh", "Arqasinh", "Arqfact", "Arqerf", "Arqerfc"};
@@ -193,7 +209,22 @@ std::vector<Case> Cases(int digits) {
   cases.push_back({wideDegrees, {"Arqsin", {"last"}}});
   cases.push_back({wideDegrees, {"Arqtan", {"last"}}});
   cases.push_back({wideDegrees, {"Arqatan2", {"last", "0.3"}}});
+  cases.push_back({{{"ArqsetRadianMode", {}}, {"Arqreseed", {7}}}, {"Arqrnd", {}}});
   return cases;
+}
+
+TEST(KeptScratch, EveryMethodIsAmongTheCases) {
+  const std::vector<Case> cases = Cases(16);
+  std::string missing;
+  for (const arq::method_list::MethodRow& m : arq::method_list::kMethods) {
+    bool called = false;
+    for (const Case& c : cases) {
+      called = called || c.call.method == m.name;
+      for (const Step& s : c.setup) called = called || s.method == m.name;
+    }
+    if (!called) missing += (missing.empty() ? "" : " ") + std::string(m.name);
+  }
+  EXPECT_EQ(missing, "") << "methods of the list that no case of Cases() calls";
 }
 
 rbhost::Value RunCase(rbhost::Host& host, const Case& c) {

@@ -3,7 +3,8 @@
 // settings methods: a call made again at the same precision takes nothing
 // from the heap in the plug-in's own code (the host's strings are the
 // host's). And what the plug-in keeps between calls never leaks one call's
-// values into another's answers.
+// values into another's answers. The methods held to zero come from the
+// method list: one without a case fails, named.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "rbhost/alloc_count.h"
 #include "rbhost/host.h"
+#include "tests/alloc/alloc_methods.h"
 
 namespace {
 
@@ -84,6 +86,16 @@ std::vector<Call> SteadyCases(int digits) {
       {"ArqsetDegreeMode", {}},    {"ArqisItRadianMode", {}},   {"ArqsetRadianMode", {}},
       {"Arqreseed", {7}},          {"Arqrnd", {}},
   };
+}
+
+TEST(SteadyStateCases, EveryMethodHeldToZeroHasACase) {
+  const std::vector<Call> cases = SteadyCases(16);
+  const std::string missing = alloc_methods::MissingRows(alloc_methods::Table::SteadyState, [&](const char* name) {
+    return std::any_of(cases.begin(), cases.end(), [&](const Call& c) { return c.method == name; });
+  });
+  EXPECT_EQ(missing, "") << "methods of the list without a case in SteadyCases()";
+  for (const Call& c : cases)
+    EXPECT_NE(arq::method_list::Find(c.method.c_str()), nullptr) << c.method << " is not in the method list";
 }
 
 class SteadyState : public ::testing::TestWithParam<int> {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arq_version.h"
+#include "methods/method_list.h"
 #include "rbhost/host.h"
 
 namespace {
@@ -235,8 +236,10 @@ TEST_F(ArqCli, FrontEndCases) {
       {"a missing second file runs nothing", {"a.arq", "nope.arq"}, {{"a.arq", "Arqpi()\n"}}, "", "",
        "arq: cannot read nope.arq: No such file or directory\n", 1, 2},
       {"-- ends the options", {"--", "-e"}, {{"-e", "Arqpi()\n"}}, "", pi, "", 0, 0},
-      {"version", {"--version"}, {}, "", "arq " ARQ_VERSION "; plug-in " + std::string(ARQ_PLUGIN_PATH) +
-                                             ", interface version 5, 51 methods\n", "", 0, 0},
+      {"version", {"--version"}, {}, "",
+       "arq " ARQ_VERSION "; plug-in " + std::string(ARQ_PLUGIN_PATH) + ", interface version 5, " +
+           std::to_string(arq::method_list::kMethodCount) + " methods\n",
+       "", 0, 0},
       // The plug-in is named by the path given.
       {"plug-in directory", {"--plugin", "d", "-e", "Arqpi()"}, {{"d/x", ""}}, "", "",
        "arq: cannot load plug-in d: a directory\n", 1, 1},

@@ -2,13 +2,24 @@
 // The interactive prompt of arq, driven through a pseudo-terminal: banner,
 // help, Tab completion, history kept between sessions, Ctrl-C at the prompt
 // and during a long call, and the sign that a call is working.
+//
+// Nothing here waits a fixed time. Ctrl-C and Ctrl-D at the prompt are sent
+// only once arq sleeps in read() on the terminal, every key before them
+// read: libedit prints the prompt before it puts the terminal in raw mode,
+// so neither the prompt nor the echo of what was typed (the terminal's own,
+// until then) says that arq waits for a key. A Ctrl-C that comes while arq
+// handles a key does not end the read, and one before the raw mode drops
+// the keys not read yet; a Ctrl-D before it is not an end of input.
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <NTL/ZZ.h>
@@ -25,7 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitSeconds = 20;
+// How long to wait for what should come before calling it missing: a
+// bound for a hang, far beyond what a loaded machine takes.
+constexpr int kWaitSeconds = 60;
 
 class Prompt {
  public:
@@ -69,6 +82,29 @@ class Prompt {
     }
   }
 
+  // Waits until arq has read every key sent and sleeps reading the next
+  // one: asleep, in read() on its terminal (and, with line editing, with
+  // the terminal in raw mode); false after kWaitSeconds without it.
+  bool waitForKeyRead() {
+    const std::string proc = "/proc/" + std::to_string(pid_), reading = std::to_string(SYS_read) + " 0x0 ";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string stat, call;
+      std::getline(std::ifstream(proc + "/stat"), stat);
+      std::getline(std::ifstream(proc + "/syscall"), call);
+      const size_t name = stat.rfind(')');  // the state follows the command's name
+      const bool asleep = name != std::string::npos && stat.compare(name, 4, ") S ") == 0;
+      termios mode;
+      bool raw = tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+#ifndef ARQ_HAVE_LIBEDIT
+      raw = true;  // arq reads whole lines from the terminal
+#endif
+      if (asleep && call.compare(0, reading.size(), reading) == 0 && raw) return true;
+      if (!readSome(5)) return false;
+    }
+    return false;
+  }
+
   // The exit status (128 + N for signal N), or -1 when arq has not ended
   // within kWaitSeconds.
   int exitStatus() {
@@ -89,10 +125,11 @@ class Prompt {
   const std::string& seen() const { return seen_; }
 
  private:
-  // Waits up to 100 ms for output; false once the terminal is closed.
-  bool readSome() {
+  // Waits up to `ms` milliseconds for output; false once the terminal is
+  // closed.
+  bool readSome(int ms = 100) {
     pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) return true;
+    if (poll(&p, 1, ms) <= 0) return true;
     char buf[4096];
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return false;
@@ -123,8 +160,14 @@ class ArqPrompt : public testing::Test {
   fs::path home_;
 };
 
+int UsableCores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 // A prime of 501 digits: its probable-prime test takes about a millisecond a
-// round, so the number of rounds sets the length of a call.
+// round, the rounds shared among the usable cores, so the number of rounds
+// sets the length of a call.
 std::string BigPrime() {
   NTL::ZZ p = NTL::NextPrime(NTL::power(NTL::ZZ(10), 500));
   std::ostringstream s;
@@ -146,11 +189,11 @@ TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
     EXPECT_TRUE(p.waitFor("no method arqexp (did you mean Arqexp?)")) << p.seen();
 
     // Ctrl-C drops the line being typed and keeps the settings.
-    // (A Ctrl-C discards input not read yet: each line is read before the next is typed.)
     p.send("ArqsetPrecision(30)\r");
     ASSERT_TRUE(p.waitFor("ArqsetPrecision(30)\r\narq> ")) << p.seen();
     p.send("Arqpi(12");
     ASSERT_TRUE(p.waitFor("Arqpi(12")) << p.seen();
+    ASSERT_TRUE(p.waitForKeyRead()) << p.seen();
     p.send("\x03");
     ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
     p.send("Arqpi()\r");
@@ -162,6 +205,7 @@ TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
     EXPECT_TRUE(p.waitFor("True\r\n")) << p.seen();
 #endif
     ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+    ASSERT_TRUE(p.waitForKeyRead()) << p.seen();
     p.send("\x04");  // Ctrl-D leaves too; the statement that failed sets the status
     EXPECT_EQ(p.exitStatus(), 2) << p.seen();
     EXPECT_EQ(p.seen().find("Arqpi(12Arqpi"), std::string::npos) << p.seen();
@@ -196,13 +240,14 @@ TEST_F(ArqPrompt, ALongCallShowsItIsWorkingAndTwoCtrlCQuit) {
 }
 
 // With its output in a file, arq at a terminal prints no sign of working:
-// that would end up in the file.
+// that would end up in the file. The call takes at least 1.5 s whatever the
+// number of cores, past the first tick of the sign.
 TEST_F(ArqPrompt, NoWorkingSignWhenTheOutputIsNotTheTerminal) {
   const fs::path output = home_ / "out.txt";
   {
     Prompt p;
     start(p, output);
-    p.send("ArqisItPrime(\"" + BigPrime() + "\", 1500)\r");
+    p.send("ArqisItPrime(\"" + BigPrime() + "\", " + std::to_string(1500 * UsableCores()) + ")\r");
     p.send("quit\r");
     EXPECT_EQ(p.exitStatus(), 0) << p.seen();
     EXPECT_EQ(p.seen().find("working"), std::string::npos) << p.seen();

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-3.0-or-later
+"""Every registered method is in every tool's data, a case table and the
+reference pages; no tool has data for a method that is not registered.
+
+    method_coverage.py --arq ARQ --plugin PLUGIN --root SOURCE [--replay ARQ_REPLAY]
+                       [--pending SOURCE ...]
+
+The registered methods are what `arq --list` prints: the plug-in's own
+registrations. Each tool says which methods it has data for, one name a line:
+    random script  python3 scripts/lib/random_script.py --methods
+    fuzz harness   arq_replay --methods (the harness and its oracle)
+    benchmark      bench/compare --list-methods
+A method is in the case tables when a statement of tests/cases/*.cases calls
+it, and in the reference pages when a page of docs/reference/ holds its
+declaration, as registered, in backticks. (The allocation tests check the
+method list themselves and fail for a method without a row.)
+
+--pending NAME (fuzz, bench) skips a tool whose listing option is still being
+written, as long as its source does not mention the option: the skip is
+printed, and once the option is in the tree the tool is checked.
+
+Exit status 0 when nothing is missing, 1 otherwise, naming every method.
+"""
+
+import argparse
+import glob
+import os
+import re
+import subprocess
+import sys
+
+NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
+def run(command, what, timeout=300):
+    """The lines a command prints; a RuntimeError naming `what` when it fails."""
+    try:
+        p = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        raise RuntimeError("%s: cannot run %s: %s" % (what, " ".join(command), e))
+    if p.returncode != 0:
+        raise RuntimeError("%s: %s exited with status %d: %s" % (
+            what, " ".join(command), p.returncode, p.stderr.decode("latin-1").strip()[:400]))
+    return p.stdout.decode("latin-1").splitlines()
+
+
+def tool_names(lines, what):
+    names = [line.strip() for line in lines if line.strip()]
+    bad = [n for n in names if not NAME.fullmatch(n)]
+    if bad:
+        raise RuntimeError("%s: prints %r, not one method name a line" % (what, bad[0]))
+    if not names:
+        raise RuntimeError("%s: prints no method" % what)
+    return set(names)
+
+
+def case_table_names(root, registered):
+    """The registered methods that a statement of a case table calls."""
+    called = set()
+    files = sorted(glob.glob(os.path.join(root, "tests", "cases", "*.cases")))
+    if not files:
+        raise RuntimeError("the case tables: no tests/cases/*.cases under %s" % root)
+    for path in files:
+        with open(path, encoding="latin-1") as f:
+            for line in f:
+                text = line.strip()
+                if not text or text[0] in "#=~@":
+                    continue
+                text = re.sub(r'"(?:[^"]|"")*"', '""', text)  # names inside texts are not calls
+                called.update(n for n in NAME.findall(text) if n in registered)
+    return called
+
+
+def reference_names(root, declarations):
+    """The registered methods whose declaration a reference page holds."""
+    files = sorted(glob.glob(os.path.join(root, "docs", "reference", "*.md")))
+    if not files:
+        raise RuntimeError("the reference pages: no docs/reference/*.md under %s" % root)
+    pages = ""
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            pages += f.read()
+    return {name for name, decl in declarations.items() if "`%s`" % decl in pages}
+
+
+def mentions(patterns, option):
+    """True when a file matching one of the glob patterns holds the text."""
+    for pattern in patterns:
+        for path in glob.glob(pattern):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                if option in f.read():
+                    return True
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--arq", required=True)
+    ap.add_argument("--plugin", required=True)
+    ap.add_argument("--root", required=True, help="the source tree")
+    ap.add_argument("--replay", help="the fuzz harness's arq_replay")
+    ap.add_argument("--pending", action="append", default=[], choices=["fuzz", "bench"])
+    a = ap.parse_args()
+    root = os.path.abspath(a.root)
+
+    listed = run([a.arq, "--plugin", a.plugin, "--list"], "arq --list")
+    declarations = {}
+    for decl in listed:
+        m = NAME.match(decl)
+        if not m:
+            print("method_coverage: arq --list printed %r, not a declaration" % decl)
+            return 1
+        declarations[m.group(0)] = decl
+    registered = list(declarations)
+    if not registered:
+        print("method_coverage: arq --list printed no method")
+        return 1
+
+    # (what, where to add a method, names or None for a source not checked,
+    # whether names it has that are not registered are stale data)
+    sources = []
+    failed = []
+
+    def tool(what, where, command, pending=None):
+        if pending is not None and not mentions(pending[0], pending[1]):
+            print("method_coverage: skipped %s: %s has no %s yet (pending; checked once %s mentions it)"
+                  % (what, command[0], pending[1], " or ".join(os.path.relpath(p, root) for p in pending[0])))
+            return
+        try:
+            sources.append((what, where, tool_names(run(command, what), what), True))
+        except RuntimeError as e:
+            failed.append(str(e))
+
+    tool("the random script", "ROLE in scripts/lib/random_script.py",
+         [sys.executable, os.path.join(root, "scripts", "lib", "random_script.py"), "--methods"])
+    if a.replay:
+        tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"],
+             ([os.path.join(root, "fuzz", "*.cpp")], '"--methods"') if "fuzz" in a.pending else None)
+    else:
+        failed.append("the fuzz harness: no --replay given")
+    tool("the benchmark", "bench/: the drivers", [os.path.join(root, "bench", "compare"), "--list-methods"],
+         ([os.path.join(root, "bench", p) for p in ("compare", "*.py", "arqcompare/*.py")], "--list-methods")
+         if "bench" in a.pending else None)
+    for what, where, find in (
+            ("the case tables", "a statement in tests/cases/*.cases",
+             lambda: case_table_names(root, set(registered))),
+            ("the reference pages", "the declaration in docs/reference/*.md",
+             lambda: reference_names(root, declarations))):
+        try:
+            sources.append((what, where, find(), False))
+        except RuntimeError as e:
+            failed.append(str(e))
+
+    problems = []
+    for name in registered:
+        missing = [(what, where) for what, where, names, _ in sources if name not in names]
+        if missing:
+            problems.append("%s is missing from %s" % (name, "; ".join("%s (%s)" % m for m in missing)))
+    for what, _, names, strict in sources:
+        if strict:
+            for name in sorted(names - set(registered)):
+                problems.append("%s: %s has data for it, but the plug-in does not register it" % (name, what))
+    for line in failed + problems:
+        print("method_coverage: " + line)
+    print("method_coverage: %d registered methods; checked %s" % (
+        len(registered), ", ".join(what for what, _, _, _ in sources) or "nothing"))
+    return 1 if failed or problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
