@@ -4,6 +4,12 @@
 // arguments come from the input. Every answer is checked; a crash, a
 // sanitizer report, a stop inside NTL or a failed check is a finding.
 //
+// The harness is in four parts: the byte decoder (decoder.h), the call
+// driver (harness.cpp), the answer shape checks (answer_checks.h) and the
+// case-file printer (case_printer.h); the value oracle (oracle.h) checks the
+// values and seed_encoder.h turns arq scripts into inputs. The method set is
+// the method list's (methods/method_list.h).
+//
 // Input layout (a byte read past the end is 0):
 //   precision  byte p:  p < 160: 1 + p % 24 digits
 //                       p < 224: 25 + 8 * next byte digits
@@ -14,11 +20,27 @@
 //              every request of more than 100 digits (these and the input's
 //              ArqsetPrecision calls) taken as 1 + its digits % 100.
 //   angle      byte:    bit 0 set: degrees
-//   calls      up to 16 of: method byte (the byte-th registered method,
-//              counted modulo their number), then per
-//              parameter a String or Integer argument (see harness.cpp).
-//              A String argument whose first byte is 16 to 23 is a "last"
-//              made wider than the working precision just before the call.
+//   calls      up to 16 of: a method code (below), then per parameter of
+//              the method a String or Integer argument (decoder.cpp):
+//   String     byte s:  s < 16: "last"; s < 24: a "last" made wider than the
+//                       working precision just before the call; s < 120: a
+//                       text of the edge table; s < 200: a composed number;
+//                       s < 220: a length byte and that many bytes; s < 230: a
+//                       2-byte length (at most 40000) and the bytes; s < 240:
+//                       a long text; else a number sized by the precision
+//   Integer    byte s:  s < 200: kIntegers[next byte]; else the 4-byte word
+//
+// Method codes. The committed corpus was made with the 51 methods in their
+// registration order of then (kCorpusMethods in decoder.cpp), and a code
+// keeps the meaning it had:
+//   byte c < 255:  kCorpusMethods[c % 51]
+//   byte 255:      with no method in the list beyond those 51, the same
+//                  (kCorpusMethods[255 % 51], Arqadd); else an escape: the
+//                  next byte k picks later[k % later count], `later` being
+//                  the list's methods that kCorpusMethods lacks, in the
+//                  list's order.
+// A code whose method has left the list makes no call (its arguments are not
+// read).
 #ifndef ARQ_FUZZ_HARNESS_H
 #define ARQ_FUZZ_HARNESS_H
 
@@ -27,6 +49,8 @@
 
 #include <string>
 #include <vector>
+
+#include "rbhost/host.h"
 
 namespace arqfuzz {
 
@@ -43,12 +67,28 @@ void Configure(const Options& options);
 // $ARQ_PLUGIN or else from the plug-in the harness was built with.
 void RunInput(const uint8_t* data, size_t size);
 
-// Turns a readable script into an input that makes exactly those calls:
-//   PRECISION [rad|deg] ; Method ARG ARG ; Method ARG ...
-// An ARG is an integer, or a "quoted text" with C escapes (\t \n \r \0 \xNN
-// \" \\), optionally repeated ("9"*31999), texts joined by + ("9"*30 + "e5").
-// False (and a message) for a script that does not parse.
-bool EncodeScript(const std::string& script, std::vector<uint8_t>& out, std::string& error);
+// The process's one host (loaded as RunInput does). Every method of the list
+// is registered on it, or the process has ended with a message.
+rbhost::Host& FuzzHost();
+
+// What the runs of this process did.
+struct RunCounts {
+  uint64_t inputs = 0;
+  uint64_t calls = 0;           // the calls made, the harness's own included
+  uint64_t answersChecked = 0;  // answers compared with the oracle's
+  uint64_t lastChecked = 0;     // of these, the ones whose "last" was compared bit for bit
+};
+const RunCounts& Counts();
+// One line for the end of a run: the counts, and whether the oracle is on.
+std::string CountsLine();
+
+// The methods of the list that the harness can make arguments for and the
+// oracle has a rule for, in the list's order.
+std::vector<std::string> FuzzedMethods();
+// Every method of the list the harness or the oracle has no data for, a line
+// each naming it, and any failure of the method codes' self-test; "" when
+// there is none.
+std::string MethodListFaults();
 
 }  // namespace arqfuzz
 

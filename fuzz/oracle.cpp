@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "methods/method_list.h"
+
 namespace arqfuzz {
 
 namespace {
@@ -779,104 +781,186 @@ Expected Special(const std::string& name, const std::vector<Mp>& a) {
   return Stored(r, complement ? "erfc x" : "erf x");
 }
 
-bool Is(const std::string& name, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
+// --- the rule of each method -------------------------------------------------------
+
+using Args = std::vector<rbhost::Value>;
+
+Expected NoAnswer() { return Expected{true, rbhost::Value(), false, "no answer"}; }
+
+Expected SetPrecision(const std::string&, const Args& args) {
+  int64_t n = args[0].integer;
+  if (n < 0) n = -n;
+  if (n == 0) n = 16;
+  if (n > 30000) n = 30000;
+  S().digits = static_cast<int32_t>(n);
+  return NoAnswer();
 }
 
-Expected Compute(const std::string& name, const std::vector<rbhost::Value>& args) {
+Expected GetPrecision(const std::string&, const Args&) {
+  return Expected{true, rbhost::Value::Integer(S().digits), false, "the digits set"};
+}
+
+Expected SetAngleUnit(const std::string& name, const Args&) {
+  S().radians = name == "ArqsetRadianMode";
+  return NoAnswer();
+}
+
+Expected IsRadians(const std::string&, const Args&) { return Boolean(S().radians, "the angle unit set"); }
+
+Expected Reseed(const std::string&, const Args& args) {
+  if (args[0].integer == 0)
+    S().randomKnown = false;  // the clock's seconds
+  else
+    SeedRandom(S(), args[0].integer);
+  return NoAnswer();
+}
+
+Expected NextRandom(const std::string&, const Args&) {
   State& s = S();
-  // Settings and random numbers.
-  if (name == "ArqsetPrecision") {
-    int64_t n = args[0].integer;
-    if (n < 0) n = -n;
-    if (n == 0) n = 16;
-    if (n > 30000) n = 30000;
-    s.digits = static_cast<int32_t>(n);
-    return Expected{true, rbhost::Value(), false, "no answer"};
-  }
-  if (name == "ArqgetPrecision") return Expected{true, rbhost::Value::Integer(s.digits), false, "the digits set"};
-  if (name == "ArqsetRadianMode" || name == "ArqsetDegreeMode") {
-    s.radians = name == "ArqsetRadianMode";
-    return Expected{true, rbhost::Value(), false, "no answer"};
-  }
-  if (name == "ArqisItRadianMode") return Boolean(s.radians, "the angle unit set");
-  if (name == "Arqreseed") {
-    if (args[0].integer == 0)
-      s.randomKnown = false;  // the clock's seconds
-    else
-      SeedRandom(s, args[0].integer);
-    return Expected{true, rbhost::Value(), false, "no answer"};
-  }
-  if (name == "Arqrnd") {
-    if (!s.randomKnown) return Unknown();
-    uint64_t word = s.lag[s.updatePos] += s.lag[s.lagPos];
-    s.lagPos = s.lagPos == 0 ? 54 : s.lagPos - 1;
-    s.updatePos = s.updatePos == 0 ? 54 : s.updatePos - 1;
-    // The nearest double of word * 2^-64: MPFR rounds the 64-bit word once.
-    Mp d(53);
-    mpfr_set_uj(d.v, word, MPFR_RNDN);
-    mpfr_div_2ui(d.v, d.v, 64, MPFR_RNDN);
-    Expected e;
-    e.known = true;
-    e.value.type = rbhost::Type::Double;
-    e.value.real = mpfr_get_d(d.v, MPFR_RNDN);
-    e.why = "the lagged Fibonacci generator";
-    return e;
-  }
-  if (name == "Arqpi") {
-    Mp r(Bits());
-    mpfr_const_pi(r.v, MPFR_RNDN);
-    return Stored(r, "pi");
-  }
-  if (name == "ArqisItPrime") {
-    Z n;
-    Read read = ReadInteger(args[0], n);
-    if (read == kUnknown) return Unknown();
-    if (read == kRefused || args[1].integer <= 0) return Text(kBadEntry, "a refused integer or numTrials <= 0");
-    mpz_abs(n.v, n.v);
-    s.effect = State::kPrimeAnswer;
-    const int certain = CertainPrimeAnswer(n.v);
-    if (certain < 0) return Unknown();
-    Mp r(Bits());
-    mpfr_set_ui(r.v, static_cast<unsigned long>(certain), MPFR_RNDN);
-    s.pending = r;
-    s.effect = State::kStore;
-    return Text(certain ? "1" : "0", certain ? "a proven prime" : "a composite the first rounds expose");
-  }
-  // Everything else reads numbers.
-  const bool decision = Is(name, {"Arqnz", "Arqeq", "Arqgt", "Arqlt", "ArqgtEq", "ArqltEq"});
+  if (!s.randomKnown) return Unknown();
+  uint64_t word = s.lag[s.updatePos] += s.lag[s.lagPos];
+  s.lagPos = s.lagPos == 0 ? 54 : s.lagPos - 1;
+  s.updatePos = s.updatePos == 0 ? 54 : s.updatePos - 1;
+  // The nearest double of word * 2^-64: MPFR rounds the 64-bit word once.
+  Mp d(53);
+  mpfr_set_uj(d.v, word, MPFR_RNDN);
+  mpfr_div_2ui(d.v, d.v, 64, MPFR_RNDN);
+  Expected e;
+  e.known = true;
+  e.value.type = rbhost::Type::Double;
+  e.value.real = mpfr_get_d(d.v, MPFR_RNDN);
+  e.why = "the lagged Fibonacci generator";
+  return e;
+}
+
+Expected Pi(const std::string&, const Args&) {
+  Mp r(Bits());
+  mpfr_const_pi(r.v, MPFR_RNDN);
+  return Stored(r, "pi");
+}
+
+Expected Prime(const std::string&, const Args& args) {
+  State& s = S();
+  Z n;
+  Read read = ReadInteger(args[0], n);
+  if (read == kUnknown) return Unknown();
+  if (read == kRefused || args[1].integer <= 0) return Text(kBadEntry, "a refused integer or numTrials <= 0");
+  mpz_abs(n.v, n.v);
+  s.effect = State::kPrimeAnswer;
+  const int certain = CertainPrimeAnswer(n.v);
+  if (certain < 0) return Unknown();
+  Mp r(Bits());
+  mpfr_set_ui(r.v, static_cast<unsigned long>(certain), MPFR_RNDN);
+  s.pending = r;
+  s.effect = State::kStore;
+  return Text(certain ? "1" : "0", certain ? "a proven prime" : "a composite the first rounds expose");
+}
+
+Expected Parse(const std::string&, const std::vector<Mp>& a) {
+  Mp r = a[0];
+  return Stored(r, "the number as read", false);
+}
+
+// A method that reads its arguments as numbers (atan2 reads x before y)
+// and then applies `rule`; a comparison (`decision`) answers a refused
+// argument with a message box.
+template <Expected (*rule)(const std::string&, const std::vector<Mp>&), bool decision = false>
+Expected OfNumbers(const std::string& name, const Args& args) {
   std::vector<Mp> a;
   Read read = name == "Arqatan2" ? ReadAll(args, {1, 0}, a)
                                  : (args.size() == 2 ? ReadAll(args, {0, 1}, a) : ReadAll(args, {0}, a));
   if (read == kUnknown) return Unknown();
   if (read == kRefused) return decision ? Refusal() : Text(kBadEntry, "an argument the intake refuses");
-  if (decision) return Compare(name, a);
-  if (name == "Arqparse") {
-    Mp r = a[0];
-    return Stored(r, "the number as read", false);
-  }
-  if (Is(name, {"Arqfloor", "Arqceil", "Arqround", "Arqmod"})) return Integer(name, a);
-  if (Is(name, {"Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqrt", "Arqsqr", "Arqrec", "Arqabs", "Arqmax",
-                "Arqmin"}))
-    return Arithmetic(name, a);
-  if (Is(name, {"Arqexp", "Arqlog", "Arqlog10", "Arqexp10", "Arqpow"})) return ExpLog(name, a);
-  if (Is(name, {"Arqsin", "Arqcos", "Arqtan"})) return Circular(name, a);
-  if (Is(name, {"Arqasin", "Arqacos", "Arqatan", "Arqatan2"})) return InverseCircular(name, a);
-  if (Is(name, {"Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh", "Arqacosh", "Arqatanh"})) return Hyperbolic(name, a);
-  if (Is(name, {"Arqfact", "Arqerf", "Arqerfc"})) return Special(name, a);
-  return Unknown();  // a method the oracle does not know
+  return rule(name, a);
 }
 
+struct Rule {
+  const char* name;
+  Expected (*expect)(const std::string& name, const Args& args);
+};
+
+// Every method the oracle knows and the function that decides its answer.
+const Rule kRules[] = {
+    // settings and random numbers
+    {"ArqsetPrecision", SetPrecision},
+    {"ArqgetPrecision", GetPrecision},
+    {"ArqsetRadianMode", SetAngleUnit},
+    {"ArqsetDegreeMode", SetAngleUnit},
+    {"ArqisItRadianMode", IsRadians},
+    {"Arqreseed", Reseed},
+    {"Arqrnd", NextRandom},
+    {"Arqpi", Pi},
+    {"ArqisItPrime", Prime},
+    {"Arqparse", OfNumbers<Parse>},
+    // comparisons
+    {"Arqnz", OfNumbers<Compare, true>},
+    {"Arqeq", OfNumbers<Compare, true>},
+    {"Arqgt", OfNumbers<Compare, true>},
+    {"Arqlt", OfNumbers<Compare, true>},
+    {"ArqgtEq", OfNumbers<Compare, true>},
+    {"ArqltEq", OfNumbers<Compare, true>},
+    // values
+    {"Arqfloor", OfNumbers<Integer>},
+    {"Arqceil", OfNumbers<Integer>},
+    {"Arqround", OfNumbers<Integer>},
+    {"Arqmod", OfNumbers<Integer>},
+    {"Arqadd", OfNumbers<Arithmetic>},
+    {"Arqsub", OfNumbers<Arithmetic>},
+    {"Arqmul", OfNumbers<Arithmetic>},
+    {"Arqdiv", OfNumbers<Arithmetic>},
+    {"Arqsqrt", OfNumbers<Arithmetic>},
+    {"Arqsqr", OfNumbers<Arithmetic>},
+    {"Arqrec", OfNumbers<Arithmetic>},
+    {"Arqabs", OfNumbers<Arithmetic>},
+    {"Arqmax", OfNumbers<Arithmetic>},
+    {"Arqmin", OfNumbers<Arithmetic>},
+    {"Arqexp", OfNumbers<ExpLog>},
+    {"Arqlog", OfNumbers<ExpLog>},
+    {"Arqlog10", OfNumbers<ExpLog>},
+    {"Arqexp10", OfNumbers<ExpLog>},
+    {"Arqpow", OfNumbers<ExpLog>},
+    {"Arqsin", OfNumbers<Circular>},
+    {"Arqcos", OfNumbers<Circular>},
+    {"Arqtan", OfNumbers<Circular>},
+    {"Arqasin", OfNumbers<InverseCircular>},
+    {"Arqacos", OfNumbers<InverseCircular>},
+    {"Arqatan", OfNumbers<InverseCircular>},
+    {"Arqatan2", OfNumbers<InverseCircular>},
+    {"Arqsinh", OfNumbers<Hyperbolic>},
+    {"Arqcosh", OfNumbers<Hyperbolic>},
+    {"Arqtanh", OfNumbers<Hyperbolic>},
+    {"Arqasinh", OfNumbers<Hyperbolic>},
+    {"Arqacosh", OfNumbers<Hyperbolic>},
+    {"Arqatanh", OfNumbers<Hyperbolic>},
+    {"Arqfact", OfNumbers<Special>},
+    {"Arqerf", OfNumbers<Special>},
+    {"Arqerfc", OfNumbers<Special>},
+};
+
+const Rule* RuleFor(const std::string& name) {
+  for (const Rule& rule : kRules)
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
+
+Expected Compute(const std::string& name, const Args& args) {
+  const Rule* rule = RuleFor(name);
+  if (rule != nullptr) return rule->expect(name, args);
+  Expected e;
+  e.noRule = true;
+  e.why = "no rule for " + name;
+  return e;
+}
+
+// A method whose answer, when it is not an error text, becomes "last".
 bool ValueMethod(const std::string& name) {
-  return name.compare(0, 3, "Arq") == 0 &&
-         !Is(name, {"ArqsetPrecision", "ArqgetPrecision", "ArqsetRadianMode", "ArqsetDegreeMode",
-                    "ArqisItRadianMode", "Arqreseed", "Arqrnd", "Arqparse", "Arqnz", "Arqeq", "Arqgt",
-                    "Arqlt", "ArqgtEq", "ArqltEq"});
+  const arq::method_list::MethodRow* row = arq::method_list::Find(name.c_str());
+  return row != nullptr && arq::method_list::StoresLast(row->answer);
 }
 
 }  // namespace
+
+bool OracleHasRule(const std::string& name) { return RuleFor(name) != nullptr; }
 
 Expected OracleExpect(const std::string& name, const std::vector<rbhost::Value>& args) {
   S().effect = State::kNoChange;

@@ -26,7 +26,12 @@ struct Expected {
   rbhost::Value value;     // the answer
   bool messageBox = false;  // a Boolean method shows Err#00013 and answers False
   std::string why;          // the rule that decided, for the finding's text
+  bool noRule = false;      // the oracle has no rule for the method at all: a finding
 };
+
+// Whether the oracle has a rule for the method (every method of the list
+// must have one).
+bool OracleHasRule(const std::string& name);
 
 // The answer `name` must give for `args` in the oracle's state. Call
 // OracleAfter with the plug-in's answer before the next OracleExpect.

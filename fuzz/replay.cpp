@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // Runs fuzz inputs without libFuzzer, through the same harness: on builds
 // libFuzzer does not serve, in the test suite (the committed corpus), and to
-// read a finding call by call. Also turns readable scripts into inputs.
+// read a finding call by call. Also turns seed scripts (arq statements)
+// into inputs, and answers which methods the harness and its oracle cover.
 //
 //   arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS]
 //              [--low] [--no-oracle] FILE|DIR...
@@ -11,10 +12,18 @@
 //                    test suite can run a corpus as several short tests
 //       --low        the low-precision tier (what ARQ_FUZZ_TIER=low fuzzes)
 //       --no-oracle  the answers' shape only, no value oracle
-//   arq_replay --encode SCRIPTS OUTDIR    one script per line ('#' comments);
-//                                         writes OUTDIR/seed-<line>
-//   arq_replay --encode-one 'SCRIPT' OUTFILE
-//   arq_replay --oracle-self-test           the oracle's own reference pieces
+//     The last line on standard error says how many inputs and calls ran and
+//     how many answers the oracle checked (or that it was off).
+//   arq_replay --encode SEEDS OUTDIR      a seeds file (fuzz/seeds.arq, the form
+//                                         is in seed_encoder.h); writes
+//                                         OUTDIR/seed-<line of its first statement>
+//   arq_replay --encode-one SCRIPT OUTFILE  all statements of an arq script as one input
+//   arq_replay --oracle-self-test          the oracle's own reference pieces
+//   arq_replay --check-methods             fails, naming them, for the methods of the
+//                                          list the harness or the oracle has no data
+//                                          for; checks the method codes
+//   arq_replay --methods                   the methods the harness makes arguments for
+//                                          and the oracle has a rule for, one a line
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,12 +33,12 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
+#include "fuzz/seed_encoder.h"
 
 namespace {
 
@@ -73,40 +82,48 @@ std::vector<std::string> Inputs(const std::vector<std::string>& paths) {
   return files;
 }
 
-int EncodeOne(const std::string& script, const std::string& outFile) {
+bool ReadText(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  std::string error;
-  if (!arqfuzz::EncodeScript(script, bytes, error)) {
-    fprintf(stderr, "arq_replay: %s\n", error.c_str());
+  if (!ReadFile(path, bytes)) {
+    fprintf(stderr, "arq_replay: cannot read %s\n", path.c_str());
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+int EncodeOne(const std::string& scriptFile, const std::string& outFile) {
+  std::string text, error;
+  std::vector<uint8_t> bytes;
+  if (!ReadText(scriptFile, text)) return 2;
+  if (!arqfuzz::EncodeOneSeed(text, arqfuzz::FuzzHost(), bytes, error)) {
+    fprintf(stderr, "%s: %s\n", scriptFile.c_str(), error.c_str());
     return 2;
   }
   return WriteFile(outFile, bytes) ? 0 : 2;
 }
 
-int EncodeAll(const std::string& scriptFile, const std::string& outDir) {
-  std::ifstream in(scriptFile);
-  if (!in) {
-    fprintf(stderr, "arq_replay: cannot read %s\n", scriptFile.c_str());
+int EncodeAll(const std::string& seedsFile, const std::string& outDir) {
+  std::string text, error;
+  std::vector<arqfuzz::Seed> seeds;
+  if (!ReadText(seedsFile, text)) return 2;
+  if (!arqfuzz::EncodeSeeds(text, arqfuzz::FuzzHost(), seeds, error)) {
+    fprintf(stderr, "%s: %s\n", seedsFile.c_str(), error.c_str());
     return 2;
   }
-  std::string line;
-  int number = 0, written = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!arqfuzz::EncodeScript(line, bytes, error)) {
-      fprintf(stderr, "%s:%d: %s\n", scriptFile.c_str(), number, error.c_str());
+  if (seeds.empty()) {
+    fprintf(stderr, "arq_replay: no seed in %s\n", seedsFile.c_str());
+    return 2;
+  }
+  for (const arqfuzz::Seed& seed : seeds) {
+    char name[32];
+    snprintf(name, sizeof name, "/seed-%03d", seed.line);
+    if (!WriteFile(outDir + name, seed.bytes)) {
+      fprintf(stderr, "arq_replay: cannot write %s%s\n", outDir.c_str(), name);
       return 2;
     }
-    char name[32];
-    snprintf(name, sizeof name, "/seed-%03d", number);
-    if (!WriteFile(outDir + name, bytes)) return 2;
-    ++written;
   }
-  printf("wrote %d seed inputs into %s\n", written, outDir.c_str());
+  printf("wrote %zu seed inputs into %s\n", seeds.size(), outDir.c_str());
   return 0;
 }
 
@@ -121,6 +138,19 @@ int main(int argc, char** argv) {
     fputs(failures.empty() ? "the oracle's writer, intake and generator hold\n" : failures.c_str(),
           failures.empty() ? stdout : stderr);
     return failures.empty() ? 0 : 1;
+  }
+  if (args.size() == 1 && args[0] == "--check-methods") {
+    const std::string faults = arqfuzz::MethodListFaults();
+    if (!faults.empty()) {
+      fputs(faults.c_str(), stderr);
+      return 1;
+    }
+    printf("every method of the list has its argument kinds, a method code and an oracle rule\n");
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--methods") {
+    for (const std::string& name : arqfuzz::FuzzedMethods()) printf("%s\n", name.c_str());
+    return 0;
   }
   arqfuzz::Options options;
   std::vector<std::string> paths;
@@ -150,8 +180,9 @@ int main(int argc, char** argv) {
         stderr,
         "usage: arq_replay [--trace] [--cases] [--timing] [--shard=K/N] [--call-limit=SECONDS] [--low]\n"
         "                  [--no-oracle] FILE|DIR...\n"
-        "       arq_replay --encode SCRIPTS OUTDIR\n"
-        "       arq_replay --encode-one 'SCRIPT' OUTFILE\n");
+        "       arq_replay --encode SEEDS OUTDIR\n"
+        "       arq_replay --encode-one SCRIPT OUTFILE\n"
+        "       arq_replay --oracle-self-test | --check-methods | --methods\n");
     return 2;
   }
   arqfuzz::Configure(options);
@@ -177,6 +208,6 @@ int main(int argc, char** argv) {
              file.c_str());
     fflush(stdout);
   }
-  fprintf(stderr, "replayed %zu inputs without a finding\n", files.size());
+  fprintf(stderr, "replayed %zu inputs without a finding\n%s\n", files.size(), arqfuzz::CountsLine().c_str());
   return 0;
 }
