@@ -76,7 +76,7 @@ const std::vector<Case>& Cases() {
         {"1e100", "Arqlog", {A::Big}},       {"1e10", "Arqsin", {A::Huge}},
         {"1.0000001^1e6", "Arqpow", {A::PowBase, A::PowExp}},
         // The plug-in alone: reading "last" (against Arqadd with two texts).
-        {"last", "Arqadd", {A::Last, A::W}}, {"last,last", "Arqadd", {A::Last, A::Last}},
+        {"last", "Arqadd", {A::Last, A::W}}, {"last:last", "Arqadd", {A::Last, A::Last}},
     };
     std::vector<Case> all;
     for (const MethodCase& m : kMethodCases)
