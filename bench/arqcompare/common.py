@@ -70,7 +70,7 @@ check(BC, "bench/arqcompare/common.py BC")
 # the runners drawn in it (bc -l left out: its curves span the panels' scale
 # without saying more than the table).
 PLOTTED = ["Arqadd", "Arqdiv", "Arqsqrt", "Arqexp", "Arqlog", "Arqsin", "Arqatan", "Arqfact", "Arqerf"]
-PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "mpfr", "mpmath"]
+PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "lean", "mpfr", "mpmath"]
 # The prime test, whose argument has digits of its own (a Mersenne prime of
 # at most the precision's digits).
 PRIME = "ArqisItPrime"
