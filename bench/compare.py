@@ -120,9 +120,11 @@ def main():
             existing = os.path.join(args.figures, "figures.json")
             if args.figures != args.out and os.path.exists(existing):
                 counts = b.instructions
+                meta = {k: v for k, v in b.meta.items() if k.startswith("instructions_")}
                 b.load(existing)
                 b.sizes.update(b.loaded_sizes)
                 b.instructions = counts
+                b.meta.update(meta)
                 print("\n" + "\n".join(b.figures(args.figures)))
             print("table: %s (instructions.json beside it)" % os.path.join(args.out, "instructions.txt"))
             return

@@ -17,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 from .common import LABEL, PROGRAMS, TARGETS, align
 
@@ -65,6 +66,8 @@ class Instructions:
     def run_instructions(self):
         """Counts every target's case; the rows go to self.instructions."""
         self.instructions = []
+        self.meta["instructions_start"] = time.strftime("%Y-%m-%d %H:%M")
+        self.meta["instructions_machine"] = self.meta.get("machine")
         if not shutil.which("valgrind") or not shutil.which("callgrind_annotate"):
             print("note: no valgrind (Debian: valgrind): no instruction counts", file=sys.stderr)
             return
@@ -97,6 +100,8 @@ class Instructions:
                     if peer is not None and peer[PEER_CALL] > 0:
                         row[r] = peer[PEER_CALL]
             self.instructions.append(row)
+        self.meta["instructions_valgrind"] = subprocess.run(["valgrind", "--version"], capture_output=True,
+                                                            text=True).stdout.strip()
 
     def instruction_text(self):
         rows = getattr(self, "instructions", [])

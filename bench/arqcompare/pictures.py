@@ -22,6 +22,7 @@ class Pictures:
             import matplotlib.pyplot as plt
         except ImportError:
             return ["matplotlib not available (Debian: python3-matplotlib): no pictures"]
+        self.keep_separate_measurements(os.path.join(folder, "figures.json"))
         matplotlib.rcParams.update({"svg.hashsalt": "arq-bench", "svg.fonttype": "none",
                                     "font.family": "DejaVu Sans", "font.size": 9})
         os.makedirs(folder, exist_ok=True)
@@ -39,6 +40,23 @@ class Pictures:
             return ["nothing to draw"]
         self.write_json(os.path.join(folder, "figures.json"), compact=True)
         return ["pictures: " + ", ".join(done) + " (figures in %s)" % os.path.join(folder, "figures.json")]
+
+    def keep_separate_measurements(self, path):
+        """The prime test's measurement and the instruction counts are runs of
+        their own (their own dates in meta): a run that made neither keeps
+        those of the figures file it replaces."""
+        if not os.path.exists(path) or (self.prime and self.instructions):
+            return
+        import json
+        with open(path) as f:
+            old = json.load(f)
+        meta = old.get("meta", {})
+        if not self.prime and old.get("prime"):
+            self.prime = old["prime"]
+            self.meta.update({k: v for k, v in meta.items() if k.startswith("prime_")})
+        if not self.instructions and old.get("instructions"):
+            self.instructions = old["instructions"]
+            self.meta.update({k: v for k, v in meta.items() if k.startswith("instructions_")})
 
     @staticmethod
     def wrapped(text, width_in, fontsize):

@@ -21,7 +21,8 @@ folder). The table then has an after/before column a platform. --no-dll
 leaves the DLL out (Wine and the mingw-w64 build are slow to set up).
 
 Builds what it needs first (at most ARQ_JOBS jobs, default 2):
-  build-bench-native   64-bit, CMake with -DARQ_BUILD_BENCH=ON
+  build-bench          64-bit, CMake with -DARQ_BUILD_BENCH=ON (bench/compare's
+                       folder, ARQ_BENCH_BUILD_DIR)
   build-i386-bench     scripts/build-i386 with the platform programs alone
   build-win32-fast     the DLL on the dependency cache ARQ_WIN32_CACHE
                        (default ~/.cache/arq-win32; built by
@@ -43,7 +44,7 @@ build) and "lean" (every value method against MPFR's lean pipeline of its
 platform).
 
 Writes PREFIX.md (a markdown table) and PREFIX.json (default
-build-bench-native/compare-win32) and prints the table. The prime test is left
+build-bench/compare-win32) and prints the table. The prime test is left
 out unless named in --methods: it is measured by bench/compare.
 """
 import argparse
@@ -147,7 +148,7 @@ class Timer:
             env = None
         self.env = env
         self.cmd = cmd
-        self.version = subprocess.run(cmd + flags[:-1] + ["--version"] if lean else cmd + ["--version"], env=env,
+        self.version = subprocess.run(cmd + (flags if lean else []) + ["--version"], env=env,
                                       stdout=subprocess.PIPE, text=True).stdout.strip()
         self.proc = subprocess.Popen(cmd + ["--serve"] + flags, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      env=env, text=True, bufsize=1)
@@ -251,7 +252,8 @@ def main(argv=None):
     ap.add_argument("--before", default="", metavar="ROOT",
                     help="an earlier tree's builds: ROOT/build, ROOT/build-i386 and ROOT/build-win32 for the three "
                          "options above (those given alone win)")
-    ap.add_argument("--out", default=os.path.join(ROOT, "build-bench-native", "compare-win32"))
+    native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
+    ap.add_argument("--out", default=os.path.join(native, "compare-win32"))
     ap.add_argument("--no-build", action="store_true", help="use the build folders as they are")
     a = ap.parse_args(argv)
     started = time.time()
@@ -263,7 +265,6 @@ def main(argv=None):
         sys.exit("compare-win32: --before-cache and --before-dll both name the DLL before")
     platforms = PLATFORMS[:2] if a.no_dll else PLATFORMS
 
-    native = os.path.join(ROOT, "build-bench-native")
     i386 = os.path.join(ROOT, "build-i386-bench")
     cache = os.environ.get("ARQ_WIN32_CACHE") or os.path.join(
         os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "arq-win32")
@@ -384,20 +385,24 @@ def main(argv=None):
             cells[0] += " (answers differ)"
         md.append("| " + " | ".join(cells) + " |")
     # GMP's own ratios beside the plug-in's geometric means at each precision.
+    ratio_keys = [("i386_per_64bit", "i386/64-bit")] + ([("dll_per_64bit", "DLL/64-bit")] if "DLL" in platforms else [])
+    head = ["digits", "bits"] + [f"GMP {p}" for p in platforms]
+    for _, title in ratio_keys:
+        head += [f"GMP {title}", f"plug-in {title} (functions)", f"plug-in {title} (others)"]
     md += ["", "GMP's own multiplication (mpz_mul) at the plug-in's bits, each build's GMP, beside the plug-in:", "",
-           "| digits | bits | " + " | ".join(f"GMP {p}" for p in platforms) + " | GMP i386/64-bit | plug-in i386/64-bit"
-           + (" | GMP DLL/64-bit | plug-in DLL/64-bit" if "DLL" in platforms else "") + " |",
-           "|" + "---|" * (5 + len(platforms) + (2 if "DLL" in platforms else 0))]
+           "| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for g in gmp:
-        plug = {k: geometric_mean([r.get(k) for r in rows if r["digits"] == g["digits"]
-                                   and r["method"] in TRANSCENDENTAL]) for k in ("i386_per_64bit", "dll_per_64bit")}
-        g["plugin_i386_per_64bit"], g["plugin_dll_per_64bit"] = plug["i386_per_64bit"], plug["dll_per_64bit"]
-        md.append(f"| {g['digits']} | {g['bits']} | " + " | ".join(fmt(g["seconds"][p]) for p in platforms)
-                  + f" | {fmt_ratio(g['i386_per_64bit'])} | {fmt_ratio(plug['i386_per_64bit'])}"
-                  + (f" | {fmt_ratio(g.get('dll_per_64bit'))} | {fmt_ratio(plug['dll_per_64bit'])}"
-                     if "DLL" in platforms else "") + " |")
+        cells = [str(g["digits"]), str(g["bits"])] + [fmt(g["seconds"][p]) for p in platforms]
+        for key, _ in ratio_keys:
+            for group, pick in (("functions", True), ("others", False)):
+                g[f"plugin_{key}_{group}"] = geometric_mean([r.get(key) for r in rows if r["digits"] == g["digits"]
+                                                             and (r["method"] in TRANSCENDENTAL) == pick])
+            cells += [fmt_ratio(g.get(key)), fmt_ratio(g[f"plugin_{key}_functions"]),
+                      fmt_ratio(g[f"plugin_{key}_others"])]
+        md.append("| " + " | ".join(cells) + " |")
     md.append("")
-    md.append("(the plug-in's ratios: geometric means over the elementary and special functions at that precision)")
+    md.append("(the plug-in's ratios: geometric means over the elementary and special functions, and over the other "
+              "cases, at that precision)")
     # Geometric means of the ratios per precision, the transcendental
     # functions and the rest apart.
     means = []
