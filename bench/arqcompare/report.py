@@ -105,14 +105,15 @@ class Report:
             if "note" in v and not v["note"].startswith(("skipped: not measured", "skipped: first call")):
                 notes.append("%s %s at %d digits: %s" % (label_of(r), m, d, v["note"]))
         getcontext().prec = max(self.args.digits) + 50
-        # The plug-in and Arb read their arguments at the plug-in's bits, so
-        # they are held against MPFR at those bits (an ill-conditioned case
+        # The plug-in, Arb, MPFR lean and the limit program read their
+        # arguments at the plug-in's bits (or exactly), so they are held
+        # against MPFR at those bits (an ill-conditioned case
         # such as sin 1e10 magnifies the rounding of the input); the other
         # peers against MPFR at the user's digits.
         for (r, m, d), v in sorted(self.results.items(), key=lambda kv: (kv[0][2], kv[0][1], kv[0][0])):
-            if r in ("mpfr", "mpfr5") or "result" not in v:
+            if r in ("mpfr", "mpfr5") or "result" not in v or r.endswith("/allocs"):
                 continue
-            ref_r = "mpfr5" if r in ("arq", "arb") else "mpfr"
+            ref_r = "mpfr5" if r in ("arq", "arb", "lean", "limit") else "mpfr"
             ref = self.results.get((ref_r, m, d), {}).get("result")
             if not ref:
                 continue
