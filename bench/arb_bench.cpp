@@ -7,110 +7,105 @@
 // --text=mpfr, through MPFR (mpfr_strtofr, mpfr_snprintf "%.*Rg"), which
 // reads correctly rounded as the plug-in does.
 //
-//   arb_bench [--text=arb|mpfr] [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
-//   arb_bench [--text=...] --first-call --methods=M --digits=D
-//   arb_bench [--text=...] --run --methods=M --digits=D [--count=N]
+//   arb_bench [--text=arb|mpfr] [bench/driver.h's modes and flags]
 //   arb_bench --version
-//
-// --first-call: one untimed call of the case at 10 digits, then one timed
-// call at D digits, printed as "label<TAB>digits<TAB>seconds".
 #include <arb.h>
 #include <arb_hypgeom.h>
-#include <benchmark/benchmark.h>
 #include <flint/flint.h>
 #include <gmp.h>
 #include <mpfr.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/cases.h"
-#include "bench/peer_driver.h"
+#include "bench/driver.h"
+#include "bench/method_data.h"
 
 namespace {
 
-enum class Render { Decimal, Integer };
+enum class Render { Decimal, Integer, Boolean };
 
-using Op = void (*)(arb_t r, arb_t* in, slong prec);
+// Computes r from the arguments; a Boolean method answers its truth value.
+using Op = int (*)(arb_ptr r, arb_t* in, slong prec);
 
 struct Peer {
+  const char* method;
   Render render;
-  Op op;
+  Op op;             // null: Arb has no such work
+  const char* none;  // why not
 };
 
-#define UNARY(fn) {Render::Decimal, [](arb_t r, arb_t* in, slong prec) { fn(r, in[0], prec); }}
-#define BINARY(fn) {Render::Decimal, [](arb_t r, arb_t* in, slong prec) { fn(r, in[0], in[1], prec); }}
+#define PEER(m, render, body) {#m, Render::render, [](arb_ptr r, arb_t* in, slong prec) -> int { body; }, nullptr}
+#define NO_PEER(m, why) {#m, Render::Decimal, nullptr, why}
+#define UNARY(m, fn) PEER(m, Decimal, fn(r, in[0], prec); return 0)
+#define BINARY(m, fn) PEER(m, Decimal, fn(r, in[0], in[1], prec); return 0)
+#define COMPARE(m, expr) PEER(m, Boolean, (void)r; (void)prec; return expr)
 
-const std::map<std::string, Peer>& Peers() {
-  static const std::map<std::string, Peer> peers = {
-      {"Arqadd", BINARY(arb_add)},
-      {"Arqsub", BINARY(arb_sub)},
-      {"Arqmul", BINARY(arb_mul)},
-      {"Arqdiv", BINARY(arb_div)},
-      {"Arqsqrt", UNARY(arb_sqrt)},
-      {"Arqsqr", {Render::Decimal, [](arb_t r, arb_t* in, slong prec) { arb_sqr(r, in[0], prec); }}},
-      {"Arqrec", UNARY(arb_inv)},
-      {"Arqexp", UNARY(arb_exp)},
-      {"Arqlog", UNARY(arb_log)},
-      {"Arqsin", UNARY(arb_sin)},
-      {"Arqcos", UNARY(arb_cos)},
-      {"Arqtan", UNARY(arb_tan)},
-      {"Arqasin", UNARY(arb_asin)},
-      {"Arqacos", UNARY(arb_acos)},
-      {"Arqatan", UNARY(arb_atan)},
-      // atan2(y, x): the first argument is y, as in the plug-in.
-      {"Arqatan2", BINARY(arb_atan2)},
-      {"Arqsinh", UNARY(arb_sinh)},
-      {"Arqcosh", UNARY(arb_cosh)},
-      {"Arqtanh", UNARY(arb_tanh)},
-      {"Arqasinh", UNARY(arb_asinh)},
-      {"Arqacosh", UNARY(arb_acosh)},
-      {"Arqatanh", UNARY(arb_atanh)},
-      {"Arqlog10", {Render::Decimal, [](arb_t r, arb_t* in, slong prec) { arb_log_base_ui(r, in[0], 10, prec); }}},
-      // 10^x = e^(x ln 10), ln 10 from Arb's cache.
-      {"Arqexp10", {Render::Decimal, [](arb_t r, arb_t* in, slong prec) {
-                      arb_const_log10(r, prec);
-                      arb_mul(r, r, in[0], prec);
-                      arb_exp(r, r, prec);
-                    }}},
-      {"Arqpow", BINARY(arb_pow)},
-      {"Arqfact", {Render::Decimal, [](arb_t r, arb_t* in, slong prec) {
-                     arb_add_ui(r, in[0], 1, prec);
-                     arb_gamma(r, r, prec);
-                   }}},
-      {"Arqerf", UNARY(arb_hypgeom_erf)},
-      {"Arqerfc", UNARY(arb_hypgeom_erfc)},
-      {"Arqpi", {Render::Decimal, [](arb_t r, arb_t*, slong prec) { arb_const_pi(r, prec); }}},
-      {"Arqparse", {Render::Decimal, [](arb_t r, arb_t* in, slong) { arb_set(r, in[0]); }}},
-      {"Arqfloor", {Render::Integer, [](arb_t r, arb_t* in, slong prec) { arb_floor(r, in[0], prec); }}},
-      {"Arqceil", {Render::Integer, [](arb_t r, arb_t* in, slong prec) { arb_ceil(r, in[0], prec); }}},
-      // Rounded to the nearest integer when the result is written.
-      {"Arqround", {Render::Integer, [](arb_t r, arb_t* in, slong) { arb_set(r, in[0]); }}},
-      {"Arqmax", BINARY(arb_max)},
-      {"Arqmin", BINARY(arb_min)},
-      {"Arqmod", {Render::Integer, [](arb_t r, arb_t* in, slong prec) {
-                    arb_floor(in[0], in[0], prec);
-                    arb_floor(in[1], in[1], prec);
-                    fmpz_t a, n;
-                    fmpz_init(a);
-                    fmpz_init(n);
-                    arf_get_fmpz(a, arb_midref(in[0]), ARF_RND_FLOOR);
-                    arf_get_fmpz(n, arb_midref(in[1]), ARF_RND_FLOOR);
-                    fmpz_fdiv_r(a, a, n);
-                    arb_set_fmpz(r, a);
-                    fmpz_clear(a);
-                    fmpz_clear(n);
-                  }}},
-      {"Arqabs", {Render::Decimal, [](arb_t r, arb_t* in, slong) { arb_abs(r, in[0]); }}},
-  };
-  return peers;
-}
+constexpr const char* kSetting = "a setting of the plug-in";
+
+constexpr Peer kPeers[] = {
+    BINARY(Arqadd, arb_add),
+    BINARY(Arqsub, arb_sub),
+    BINARY(Arqmul, arb_mul),
+    BINARY(Arqdiv, arb_div),
+    UNARY(Arqsqrt, arb_sqrt),
+    UNARY(Arqsqr, arb_sqr),
+    UNARY(Arqrec, arb_inv),
+    UNARY(Arqexp, arb_exp),
+    UNARY(Arqlog, arb_log),
+    UNARY(Arqsin, arb_sin),
+    UNARY(Arqcos, arb_cos),
+    UNARY(Arqtan, arb_tan),
+    UNARY(Arqasin, arb_asin),
+    UNARY(Arqacos, arb_acos),
+    UNARY(Arqatan, arb_atan),
+    // atan2(y, x): the first argument is y, as in the plug-in.
+    BINARY(Arqatan2, arb_atan2),
+    NO_PEER(ArqsetRadianMode, kSetting),
+    NO_PEER(ArqsetDegreeMode, kSetting),
+    NO_PEER(ArqsetPrecision, kSetting),
+    NO_PEER(ArqgetPrecision, kSetting),
+    NO_PEER(ArqisItRadianMode, kSetting),
+    UNARY(Arqsinh, arb_sinh),
+    UNARY(Arqcosh, arb_cosh),
+    UNARY(Arqtanh, arb_tanh),
+    UNARY(Arqasinh, arb_asinh),
+    UNARY(Arqacosh, arb_acosh),
+    UNARY(Arqatanh, arb_atanh),
+    PEER(Arqlog10, Decimal, arb_log_base_ui(r, in[0], 10, prec); return 0),
+    // 10^x = e^(x ln 10), ln 10 from Arb's cache.
+    PEER(Arqexp10, Decimal, arb_const_log10(r, prec); arb_mul(r, r, in[0], prec); arb_exp(r, r, prec); return 0),
+    BINARY(Arqpow, arb_pow),
+    PEER(Arqfact, Decimal, arb_add_ui(r, in[0], 1, prec); arb_gamma(r, r, prec); return 0),
+    UNARY(Arqerf, arb_hypgeom_erf),
+    UNARY(Arqerfc, arb_hypgeom_erfc),
+    PEER(Arqpi, Decimal, (void)in; arb_const_pi(r, prec); return 0),
+    PEER(Arqparse, Decimal, (void)prec; arb_set(r, in[0]); return 0),
+    PEER(Arqfloor, Integer, arb_floor(r, in[0], prec); return 0),
+    PEER(Arqceil, Integer, arb_ceil(r, in[0], prec); return 0),
+    // Rounded to the nearest integer when the result is written.
+    PEER(Arqround, Integer, (void)prec; arb_set(r, in[0]); return 0),
+    COMPARE(Arqnz, arb_is_nonzero(in[0])),
+    COMPARE(Arqeq, arb_eq(in[0], in[1])),
+    COMPARE(Arqgt, arb_gt(in[0], in[1])),
+    COMPARE(Arqlt, arb_lt(in[0], in[1])),
+    COMPARE(ArqgtEq, arb_ge(in[0], in[1])),
+    COMPARE(ArqltEq, arb_le(in[0], in[1])),
+    BINARY(Arqmax, arb_max),
+    BINARY(Arqmin, arb_min),
+    PEER(Arqmod, Integer, arb_floor(in[0], in[0], prec); arb_floor(in[1], in[1], prec); fmpz_t a; fmpz_t n;
+         fmpz_init(a); fmpz_init(n); arf_get_fmpz(a, arb_midref(in[0]), ARF_RND_FLOOR);
+         arf_get_fmpz(n, arb_midref(in[1]), ARF_RND_FLOOR); fmpz_fdiv_r(a, a, n); arb_set_fmpz(r, a);
+         fmpz_clear(a); fmpz_clear(n); return 0),
+    PEER(Arqabs, Decimal, (void)prec; arb_abs(r, in[0]); return 0),
+    NO_PEER(Arqreseed, kSetting),
+    NO_PEER(Arqrnd, "the plug-in's own generator"),
+    NO_PEER(ArqisItPrime, "Arb has no primality test (MPFR's row uses GMP's)"),
+};
+BENCH_COVERS_METHOD_LIST(kPeers);
 
 // The variables of one case, made once and reused by every call.
 struct Workspace {
@@ -143,9 +138,11 @@ struct Workspace {
   }
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
+  void Prepare() {}
+  std::string Extra(double) { return ""; }
 
   // One call: text in, computation, text out. Returns the text.
-  const char* Call(const Peer& peer) {
+  __attribute__((noinline)) const char* Call(const Peer& peer) {
     for (size_t i = 0; i < args.size(); ++i) {
       if (mpfrText) {
         mpfr_strtofr(m, args[i].c_str(), nullptr, 10, MPFR_RNDN);
@@ -155,7 +152,8 @@ struct Workspace {
         arb_set_str(in[i], args[i].c_str(), prec);
       }
     }
-    peer.op(r, in, prec);
+    const int truth = peer.op(r, in, prec);
+    if (peer.render == Render::Boolean) return truth ? "True" : "False";
     if (peer.render == Render::Integer) {
       arf_get_fmpz(z, arb_midref(r), ARF_RND_NEAR);
       char* s = fmpz_get_str(nullptr, 10, z);
@@ -178,15 +176,12 @@ struct Workspace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string resultsPath = bench::TakeFlag(argc, argv, "results-out", "");
-  long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
   bool viaMpfr = bench::TakeFlag(argc, argv, "text", "arb") == "mpfr";
-  bool run = bench::TakeSwitch(argc, argv, "run");
-  bool first = bench::TakeSwitch(argc, argv, "first-call");
   bool version = bench::TakeSwitch(argc, argv, "version");
+  bench::DriverOptions o = bench::TakeDriverOptions(argc, argv);
   bench::Selection sel = bench::Select(argc, argv);
-  if (!sel.ok) {
-    std::fprintf(stderr, "arb_bench: %s\n", sel.error.c_str());
+  if (!sel.ok || argc > 1) {
+    std::fprintf(stderr, "arb_bench: %s\n", sel.ok ? argv[1] : sel.error.c_str());
     return 2;
   }
   if (version) {
@@ -194,14 +189,11 @@ int main(int argc, char** argv) {
                 FLINT_VERSION, mpfr_get_version(), gmp_version, viaMpfr ? "MPFR" : "Arb");
     return 0;
   }
-  auto peerOf = [](const bench::Case* c) -> const Peer* {
-    auto p = Peers().find(c->method);
-    return p == Peers().end() ? nullptr : &p->second;
+  auto rowOf = [](const bench::Case* c) -> const Peer* {
+    const Peer* p = bench::RowOf(kPeers, c->method.c_str());
+    return p != nullptr && p->op != nullptr && !bench::PluginOnly(*c) ? p : nullptr;
   };
-  const bench::PeerMode mode = run     ? bench::PeerMode::kRun
-                               : first ? bench::PeerMode::kFirstCall
-                                       : bench::PeerMode::kBenchmark;
-  const int status = bench::RunPeer<Workspace>(sel, mode, count, viaMpfr, peerOf, resultsPath, argc, argv);
+  const int status = bench::RunDriver<Workspace>("arb_bench", sel, o, viaMpfr, rowOf);
   flint_cleanup();
   return status;
 }

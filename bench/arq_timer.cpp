@@ -1,25 +1,30 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Times the benchmark's cases through the stand-in host with nothing but the
-// standard library, so that one program measures the 64-bit, i386 and Win32
-// builds alike (Google Benchmark is not cross-built). The plug-in is loaded
-// as arq loads it; each (case, digits) gets one untimed call first (it fills
-// what is cached per precision), then calls repeated until they took the
-// minimum time.
+// The plug-in's timer: the benchmark's cases through the stand-in host, so
+// each figure covers what a program sees (argument intake, the computation,
+// rendering and the host string handed back). Standard library and GMP
+// only, so one program measures the 64-bit, i386 and Win32 builds alike. The
+// plug-in is loaded as arq loads it, once a process; loading is not timed.
+// The modes are bench/driver.h's, and:
 //
 //   arq_timer [--plugin=PATH] [--methods=...] [--digits=...] [--min-time=S]
-//   arq_timer --serve [--plugin=PATH]
-//   arq_timer --list-cases [--methods=...] [--digits=...]
+//             [--results-out=FILE] [--host-overhead]
+//   arq_timer --serve | --run [--count=N] | --first-call | --list-cases
+//   arq_timer --prime-call --number=2^86243-1 [--trials=10] [--min-time=S] [--most=N]
+//   arq_timer --gmp-mul [--digits=...] [--min-time=S]
 //   arq_timer --version
 //
-// Prints "label<TAB>digits<TAB>seconds-per-call<TAB>calls<TAB>answer-hash"
-// per case; the hash (FNV-1a, 64 bits, of the answer's bytes) lets builds be
-// compared answer for answer. "error" replaces the time when the case answers
-// an error text or no String.
+// --host-overhead first prints the line of "host_call_overhead", calls of
+// ArqgetPrecision: the stand-in host's own cost a call.
 //
-// --serve reads lines "LABEL DIGITS MIN-TIME" from standard input and answers
-// each with one such line, so that a driver can interleave several builds
-// case by case without starting a process (or Wine) for each; an empty line
-// or end of input ends it.
+// --prime-call times ArqisItPrime on one number (bench::NumberText's form),
+// for the prime test's measurement under taskset: it prints "cpus<TAB>N",
+// the CPUs the process may run on, "digits<TAB>D", then
+// "seconds<TAB>answer" per call, calls repeated until they took --min-time
+// in all (one call by default), at most --most of them.
+//
+// --gmp-mul times GMP's own multiplication (mpz_mul) of two numbers of the
+// plug-in's bits at each precision, the limit a build's GMP sets:
+// "gmp-mul<TAB>digits<TAB>seconds-per-call<TAB>calls<TAB>bits".
 //
 // Built with the allocation counter (the target arq_timer_counting; not on
 // Windows), each line has two more fields: the heap allocations a call makes
@@ -29,23 +34,24 @@
 // counts over the difference of their calls (what a run makes once drops
 // out). The plain arq_timer has no counter, so its times carry none of its
 // cost.
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <gmp.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/cases.h"
+#include "bench/driver.h"
 #include "bench/host_arguments.h"
+#include "methods/method_list.h"
 #include "rbhost/host.h"
 #ifdef ARQ_COUNT_ALLOCATIONS
 #include "rbhost/alloc_count.h"
@@ -57,17 +63,13 @@
 
 namespace {
 
-uint64_t Fnv1a(const std::string& s) {
-  uint64_t h = 14695981039346656037ULL;
-  for (unsigned char ch : s) {
-    h ^= ch;
-    h *= 1099511628211ULL;
-  }
-  return h;
-}
+using arq::method_list::MethodRow;
 
-// (case label, digits) pairs that had their untimed first call.
-std::set<std::pair<std::string, int>> warmed;
+rbhost::Host* host = nullptr;
+
+void UsePrecision(int digits) {
+  if (host->call("ArqgetPrecision").integer != digits) host->call("ArqsetPrecision", {digits});
+}
 
 #ifdef ARQ_COUNT_ALLOCATIONS
 // The two runs whose difference gives the allocations of one call; slower
@@ -75,83 +77,124 @@ std::set<std::pair<std::string, int>> warmed;
 constexpr long kCountRuns[2] = {2, 10};
 constexpr long kSlowCountRuns[2] = {1, 3};
 constexpr double kSlowCall = 0.01;
-
-// "\tplugin\thost": allocations per call in the steady state.
-std::string CountAllocations(rbhost::Host& host, const bench::Case& c, const std::vector<rbhost::Value>& args,
-                             double secondsPerCall) {
-  const long* runs = secondsPerCall > kSlowCall ? kSlowCountRuns : kCountRuns;
-  rbhost::AllocationCounts made[2];
-  for (int k = 0; k < 2; ++k) {
-    const rbhost::AllocationCounts before = rbhost::CurrentAllocations();
-    for (long i = 0; i < runs[k]; ++i) host.call(c.method, args);
-    made[k] = rbhost::AllocationsBetween(before, rbhost::CurrentAllocations());
-  }
-  const double calls = static_cast<double>(runs[1] - runs[0]);
-  char text[64];
-  std::snprintf(text, sizeof text, "\t%.4g\t%.4g",
-                (static_cast<double>(made[1].plugin) - static_cast<double>(made[0].plugin)) / calls,
-                (static_cast<double>(made[1].host) - static_cast<double>(made[0].host)) / calls);
-  return text;
-}
 #endif
 
-// One line for a case at a precision.
-std::string Time(rbhost::Host& host, const bench::Case& c, int digits, double minTime) {
-  char line[512];
-  if (!host.find(c.method)) {
-    std::snprintf(line, sizeof line, "%s\t%d\tmissing\t0\t-", c.label.c_str(), digits);
-    return line;
+// One case at one precision through the host.
+struct Workspace {
+  const bench::Case& c;
+  int digits;
+  std::vector<rbhost::Value> args;
+  rbhost::Value answer;
+
+  Workspace(const bench::Case& kase, int d, int) : c(kase), digits(d), args(bench::HostArguments(kase, d)) {
+    UsePrecision(d);
   }
-  if (host.call("ArqgetPrecision").integer != digits) host.call("ArqsetPrecision", {digits});
-  const std::vector<rbhost::Value> args = bench::HostArguments(c, digits);
-  rbhost::Value r;
-  if (warmed.insert({c.label, digits}).second) r = host.call(c.method, args);
+  void Prepare() { UsePrecision(digits); }
+
+  const char* Call(const MethodRow&) {
+    answer = host->call(c.method, args);
+    switch (answer.type) {
+      case rbhost::Type::String: return answer.text.c_str();
+      case rbhost::Type::Boolean: return answer.boolean ? "True" : "False";
+      default: return "Err# answers no String or Boolean";
+    }
+  }
+
+  std::string Extra(double secondsPerCall) {
+#ifdef ARQ_COUNT_ALLOCATIONS
+    const long* runs = secondsPerCall > kSlowCall ? kSlowCountRuns : kCountRuns;
+    rbhost::AllocationCounts made[2];
+    for (int k = 0; k < 2; ++k) {
+      const rbhost::AllocationCounts before = rbhost::CurrentAllocations();
+      for (long i = 0; i < runs[k]; ++i) host->call(c.method, args);
+      made[k] = rbhost::AllocationsBetween(before, rbhost::CurrentAllocations());
+    }
+    const double calls = static_cast<double>(runs[1] - runs[0]);
+    char text[64];
+    std::snprintf(text, sizeof text, "\t%.4g\t%.4g",
+                  (static_cast<double>(made[1].plugin) - static_cast<double>(made[0].plugin)) / calls,
+                  (static_cast<double>(made[1].host) - static_cast<double>(made[0].host)) / calls);
+    return text;
+#else
+    (void)secondsPerCall;
+    return "";
+#endif
+  }
+};
+
+int CpusAllowed() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
+}
+
+int PrimeCalls(const std::string& formula, int trials, double minTime, long most) {
+  std::string text;
+  if (!bench::NumberText(formula, text)) {
+    std::fprintf(stderr, "arq_timer: --number=%s is not a product of 2^P[-C] or integer terms\n", formula.c_str());
+    return 2;
+  }
+  host->call("ArqsetPrecision", {static_cast<int>(std::min<size_t>(text.size(), 30000))});
+  std::vector<rbhost::Value> args = {rbhost::Value::String(text), rbhost::Value::Integer(trials)};
+  std::printf("cpus\t%d\ndigits\t%zu\n", CpusAllowed(), text.size());
+  std::fflush(stdout);
+  double total = 0;
+  for (long i = 0; i < std::max(most, 1L) && (i == 0 || total < minTime); ++i) {
+    auto start = std::chrono::steady_clock::now();
+    rbhost::Value r = host->call("ArqisItPrime", args);
+    double s = bench::SecondsSince(start);
+    total += s;
+    std::printf("%.9g\t%s\n", s, r.type == rbhost::Type::String ? r.text.c_str() : "?");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+void HostOverhead(double minTime) {
   long calls = 0;
   double total = 0;
   auto start = std::chrono::steady_clock::now();
   do {
-    r = host.call(c.method, args);
+    host->call("ArqgetPrecision");
     ++calls;
-    total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total = bench::SecondsSince(start);
   } while (total < minTime);
-  const bool bad = r.type != rbhost::Type::String || r.text.compare(0, 4, "Err#") == 0;
-  const uint64_t hash = Fnv1a(r.type == rbhost::Type::String ? r.text : "?");
-  if (bad)
-    std::snprintf(line, sizeof line, "%s\t%d\terror\t%ld\t%016llx", c.label.c_str(), digits, calls,
-                  static_cast<unsigned long long>(hash));
-  else
-    std::snprintf(line, sizeof line, "%s\t%d\t%.6g\t%ld\t%016llx", c.label.c_str(), digits, total / calls, calls,
-                  static_cast<unsigned long long>(hash));
-#ifdef ARQ_COUNT_ALLOCATIONS
-  return line + CountAllocations(host, c, args, total / calls);
-#else
-  return line;
-#endif
+  std::printf("host_call_overhead\t0\t%.6g\t%ld\t-\n", total / calls, calls);
+  std::fflush(stdout);
 }
 
-int Serve(rbhost::Host& host) {
-  std::string text;
-  while (std::getline(std::cin, text)) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.empty()) break;
-    std::istringstream in(text);
-    std::string label;
-    int digits = 0;
-    double minTime = 0;
-    in >> label >> digits >> minTime;
-    const bench::Case* c = bench::FindCase(label);
-    if (!in || c == nullptr || digits < 1 || digits > 30000) {
-      std::printf("%s\t%d\tbad-request\t0\t-\n", label.c_str(), digits);
-    } else {
-      try {
-        std::printf("%s\n", Time(host, *c, digits, minTime).c_str());
-      } catch (const std::exception& e) {
-        std::printf("%s\t%d\tfailed\t0\t-\n", label.c_str(), digits);
-        std::fprintf(stderr, "arq_timer: %s\n", e.what());
-      }
-    }
+// GMP's multiplication at the plug-in's bits: random operands (fixed seed),
+// the product into a number made once.
+int GmpMultiplications(const std::vector<int>& digits, double minTime) {
+  gmp_randstate_t random;
+  gmp_randinit_default(random);
+  gmp_randseed_ui(random, 20261230);
+  mpz_t a, b, p;
+  mpz_inits(a, b, p, nullptr);
+  for (int d : digits) {
+    const unsigned long bits = static_cast<unsigned long>(bench::PluginBits(d));
+    mpz_urandomb(a, random, bits);
+    mpz_urandomb(b, random, bits);
+    mpz_setbit(a, bits - 1);
+    mpz_setbit(b, bits - 1);
+    mpz_mul(p, a, b);
+    long calls = 0;
+    double total = 0;
+    long batch = 1;
+    auto start = std::chrono::steady_clock::now();
+    do {
+      for (long i = 0; i < batch; ++i) mpz_mul(p, a, b);
+      calls += batch;
+      total = bench::SecondsSince(start);
+      if (total < 1e-4) batch *= 2;
+    } while (total < minTime);
+    std::printf("gmp-mul\t%d\t%.6g\t%ld\t%lu\n", d, total / calls, calls, bits);
     std::fflush(stdout);
   }
+  mpz_clears(a, b, p, nullptr);
+  gmp_randclear(random);
   return 0;
 }
 
@@ -159,14 +202,18 @@ int Serve(rbhost::Host& host) {
 
 int main(int argc, char** argv) {
   std::string plugin = bench::TakeFlag(argc, argv, "plugin", ARQ_PLUGIN_PATH);
-  double minTime = std::atof(bench::TakeFlag(argc, argv, "min-time", "0.2").c_str());
-  bool serve = bench::TakeSwitch(argc, argv, "serve");
+  bool primeCall = bench::TakeSwitch(argc, argv, "prime-call");
+  bench::DriverOptions o = bench::TakeDriverOptions(argc, argv, primeCall ? 0.0 : 0.2);
   bool version = bench::TakeSwitch(argc, argv, "version");
-  bool list = bench::TakeSwitch(argc, argv, "list-cases");
+  bool overhead = bench::TakeSwitch(argc, argv, "host-overhead");
+  bool gmpMul = bench::TakeSwitch(argc, argv, "gmp-mul");
+  std::string number = bench::TakeFlag(argc, argv, "number", "");
+  int trials = std::atoi(bench::TakeFlag(argc, argv, "trials", "10").c_str());
+  long most = std::atol(bench::TakeFlag(argc, argv, "most", "100").c_str());
   bench::Selection sel = bench::Select(argc, argv);
   if (!sel.ok || argc > 1) {
-    std::fprintf(stderr, "arq_timer: %s\n", sel.ok ? ("unknown argument " + std::string(argv[1])).c_str()
-                                                    : sel.error.c_str());
+    std::fprintf(stderr, "arq_timer: %s\n",
+                 sel.ok ? ("unknown argument " + std::string(argv[1])).c_str() : sel.error.c_str());
     return 2;
   }
   if (version) {
@@ -177,34 +224,33 @@ int main(int argc, char** argv) {
 #endif
     return 0;
   }
-  if (list) {
+  if (gmpMul) return GmpMultiplications(sel.digits, o.minTime);
+  if (o.mode == bench::DriverMode::kList) {
     bench::ListCases(sel);
     return 0;
   }
-  std::unique_ptr<rbhost::Host> host;
+  std::unique_ptr<rbhost::Host> loaded;
   try {
-    host = std::make_unique<rbhost::Host>(plugin);
+    loaded = std::make_unique<rbhost::Host>(plugin);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "arq_timer: cannot load %s: %s\n", plugin.c_str(), e.what());
     return 1;
   }
+  host = loaded.get();
 #ifdef ARQ_COUNT_ALLOCATIONS
   if (!rbhost::AllocationCountingActive()) {
     std::fprintf(stderr, "arq_timer: the allocation counter is not in place\n");
     return 1;
   }
 #endif
-  if (serve) return Serve(*host);
-  for (const bench::Case* c : sel.cases) {
-    for (int d : sel.digits) {
-      try {
-        std::printf("%s\n", Time(*host, *c, d, minTime).c_str());
-      } catch (const std::exception& e) {
-        std::printf("%s\t%d\tfailed\t0\t-\n", c->label.c_str(), d);
-        std::fprintf(stderr, "arq_timer: %s\n", e.what());
-      }
-      std::fflush(stdout);
-    }
-  }
-  return 0;
+  if (primeCall) return PrimeCalls(number, trials, o.minTime, most);
+  // A method of the list the loaded plug-in does not register is named, and
+  // its cases answer "missing".
+  for (const bench::Case* c : sel.cases)
+    if (!host->find(c->method)) std::fprintf(stderr, "arq_timer: %s is not registered\n", c->method.c_str());
+  if (overhead && o.mode == bench::DriverMode::kTable) HostOverhead(o.minTime);
+  auto rowOf = [](const bench::Case* c) -> const MethodRow* {
+    return host->find(c->method) ? arq::method_list::Find(c->method.c_str()) : nullptr;
+  };
+  return bench::RunDriver<Workspace>("arq_timer", sel, o, 0, rowOf);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "bench/cases.h"
 
+#include "bench/method_data.h"
+
 #include <gmp.h>
 
 #include <algorithm>
@@ -14,24 +16,57 @@
 
 namespace bench {
 
+namespace {
+
+using A = Arg;
+#define NO_CASE(m, why) {#m, -1, {A::U, A::U}, why}
+#define CASE0(m) {#m, 0, {A::U, A::U}, nullptr}
+#define CASE1(m, a) {#m, 1, {A::a, A::U}, nullptr}
+#define CASE2(m, a, b) {#m, 2, {A::a, A::b}, nullptr}
+
+constexpr const char* kSetting = "a setting: it answers or changes a machine value, no number text";
+
+// A row for every method of the list, in the list's order.
+constexpr MethodCase kMethodCases[] = {
+    CASE2(Arqadd, V, W),   CASE2(Arqsub, V, W),   CASE2(Arqmul, V, W),   CASE2(Arqdiv, V, W),
+    CASE1(Arqsqrt, V),     CASE1(Arqsqr, V),      CASE1(Arqrec, V),      CASE1(Arqexp, U),
+    CASE1(Arqlog, V),      CASE1(Arqsin, U),      CASE1(Arqcos, U),      CASE1(Arqtan, U),
+    CASE1(Arqasin, U),     CASE1(Arqacos, U),     CASE1(Arqatan, U),     CASE2(Arqatan2, U, V),
+    NO_CASE(ArqsetRadianMode, kSetting),
+    NO_CASE(ArqsetDegreeMode, kSetting),
+    NO_CASE(ArqsetPrecision, kSetting),
+    NO_CASE(ArqgetPrecision, "a setting; it is the call the stand-in host's own cost is measured with"),
+    NO_CASE(ArqisItRadianMode, kSetting),
+    CASE1(Arqsinh, U),     CASE1(Arqcosh, U),     CASE1(Arqtanh, U),     CASE1(Arqasinh, U),
+    CASE1(Arqacosh, V),    CASE1(Arqatanh, U),    CASE1(Arqlog10, V),    CASE1(Arqexp10, U),
+    CASE2(Arqpow, V, W),   CASE1(Arqfact, U),     CASE1(Arqerf, U),      CASE1(Arqerfc, U),
+    CASE0(Arqpi),          CASE1(Arqparse, V),    CASE1(Arqfloor, A),    CASE1(Arqceil, A),
+    CASE1(Arqround, A),    CASE1(Arqnz, V),       CASE2(Arqeq, V, W),    CASE2(Arqgt, V, W),
+    CASE2(Arqlt, V, W),    CASE2(ArqgtEq, V, W),  CASE2(ArqltEq, V, W),  CASE2(Arqmax, V, W),
+    CASE2(Arqmin, V, W),   CASE2(Arqmod, A, N),   CASE1(Arqabs, NegV),
+    NO_CASE(Arqreseed, kSetting),
+    NO_CASE(Arqrnd, "the generator's next Double: no number text in or out"),
+    CASE2(ArqisItPrime, Prime, Trials),
+};
+BENCH_COVERS_METHOD_LIST(kMethodCases);
+
+#undef NO_CASE
+#undef CASE0
+#undef CASE1
+#undef CASE2
+
+}  // namespace
+
+const MethodCase* MethodCaseOf(const char* method) { return RowOf(kMethodCases, method); }
+
+bool PluginOnly(const Case& c) {
+  for (Arg a : c.args)
+    if (a == Arg::Last) return true;
+  return false;
+}
+
 const std::vector<Case>& Cases() {
-  using A = Arg;
   static const std::vector<Case> cases = [] {
-    const std::vector<std::pair<std::string, std::vector<Arg>>> first = {
-        {"Arqadd", {A::V, A::W}},   {"Arqsub", {A::V, A::W}},   {"Arqmul", {A::V, A::W}},
-        {"Arqdiv", {A::V, A::W}},   {"Arqsqrt", {A::V}},        {"Arqsqr", {A::V}},
-        {"Arqrec", {A::V}},         {"Arqexp", {A::U}},         {"Arqlog", {A::V}},
-        {"Arqsin", {A::U}},         {"Arqcos", {A::U}},         {"Arqtan", {A::U}},
-        {"Arqasin", {A::U}},        {"Arqacos", {A::U}},        {"Arqatan", {A::U}},
-        {"Arqatan2", {A::U, A::V}}, {"Arqsinh", {A::U}},        {"Arqcosh", {A::U}},
-        {"Arqtanh", {A::U}},        {"Arqasinh", {A::U}},       {"Arqacosh", {A::V}},
-        {"Arqatanh", {A::U}},       {"Arqlog10", {A::V}},       {"Arqexp10", {A::U}},
-        {"Arqpow", {A::V, A::W}},   {"Arqfact", {A::U}},        {"Arqerf", {A::U}},
-        {"Arqerfc", {A::U}},        {"Arqpi", {}},              {"Arqparse", {A::V}},
-        {"Arqfloor", {A::A}},       {"Arqceil", {A::A}},        {"Arqround", {A::A}},
-        {"Arqmax", {A::V, A::W}},   {"Arqmin", {A::V, A::W}},   {"Arqmod", {A::A, A::N}},
-        {"Arqabs", {A::NegV}},      {"ArqisItPrime", {A::Prime, A::Trials}},
-    };
     // label suffix, method, arguments
     const std::vector<std::tuple<std::string, std::string, std::vector<Arg>>> second = {
         {"1.5", "Arqerf", {A::Erf15}},       {"10", "Arqerf", {A::Ten}},
@@ -40,11 +75,16 @@ const std::vector<Case>& Cases() {
         {"0.9999999", "Arqatan", {A::NearOne}}, {"0.9999999", "Arqasin", {A::NearOne}},
         {"1e100", "Arqlog", {A::Big}},       {"1e10", "Arqsin", {A::Huge}},
         {"1.0000001^1e6", "Arqpow", {A::PowBase, A::PowExp}},
+        // The plug-in alone: reading "last" (against Arqadd with two texts).
+        {"last", "Arqadd", {A::Last, A::W}}, {"last:last", "Arqadd", {A::Last, A::Last}},
     };
     std::vector<Case> all;
-    for (const auto& f : first) all.push_back({f.first, f.first, f.second});
-    for (const auto& s : second)
+    for (const MethodCase& m : kMethodCases)
+      if (m.count >= 0) all.push_back({m.method, m.method, std::vector<Arg>(m.args, m.args + m.count)});
+    for (const auto& s : second) {
+      if (MethodCaseOf(std::get<1>(s).c_str()) == nullptr) std::abort();  // a case of no method
       all.push_back({std::get<1>(s) + "@" + std::get<0>(s), std::get<1>(s), std::get<2>(s)});
+    }
     return all;
   }();
   return cases;
@@ -139,6 +179,7 @@ std::string ArgText(Arg arg, int digits) {
     case Arg::A: return Pattern("1234567890", "1234567890", 10, digits);
     case Arg::N: return Pattern("97", "53197", 2, digits);
     case Arg::Trials: return "10";
+    case Arg::Last: return "last";
     case Arg::Erf15: return Pattern("15", "1234567890", 1, digits);
     case Arg::Ten: return Pattern("10", "1234567890", 2, digits);
     case Arg::Fact1234: return Pattern("12345", "1234567890", 4, digits);
@@ -227,12 +268,13 @@ Selection Select(int& argc, char** argv) {
   std::string methods = TakeFlag(argc, argv, "methods", "");
   std::string digits = TakeFlag(argc, argv, "digits", "");
   if (methods.empty()) {
-    for (const Case& c : Cases()) s.cases.push_back(&c);
+    for (const Case& c : Cases())
+      if (!PluginOnly(c)) s.cases.push_back(&c);
   } else {
     for (const std::string& name : ParseNameList(methods)) {
       size_t before = s.cases.size();
       for (const Case& c : Cases())
-        if (c.label == name || c.method == name) s.cases.push_back(&c);
+        if (c.label == name || (c.method == name && !PluginOnly(c))) s.cases.push_back(&c);
       if (s.cases.size() == before) {
         s.ok = false;
         s.error = "unknown method " + name;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The benchmark cases shared by the plug-in, MPFR and Arb programs: which
 // methods are measured, on which argument texts, at which precisions. The
-// Python and bc runners take the same texts from `arq_bench --list-cases`.
+// method set is the one list's (methods/methods.def); cases.cpp has a row for
+// every method, its arguments or why it has no case. The Python and bc
+// runners take the same texts from `arq_timer --list-cases`.
 #ifndef ARQ_BENCH_CASES_H
 #define ARQ_BENCH_CASES_H
 
@@ -31,6 +33,8 @@ enum class Arg {
   Huge,      // 10000000000.123456789...  (1e10)
   PowBase,   // 1.00000011234567890...
   PowExp,    // 1000000.1234567890...  (1e6; not an integer)
+  Last,      // the keyword "last" (the plug-in alone; a case of it is
+             // selected only by its label)
 };
 
 struct Case {
@@ -39,10 +43,24 @@ struct Case {
   std::vector<Arg> args;   // in the method's parameter order
 };
 
-// Every value-returning (String) method of the plug-in, in table order, each
-// with its first argument; then the second arguments of some of them.
+// Every method of the list that has a case, in the list's order, each with
+// its first arguments; then the second arguments of some of them, and the
+// plug-in's own cases of "last".
 const std::vector<Case>& Cases();
 const Case* FindCase(const std::string& label);
+
+// A method's row: its case, or why it has none (a setting, the generator).
+// Null for a name that is not in the list.
+struct MethodCase {
+  const char* method;
+  int count;    // arguments; -1: no case
+  Arg args[2];
+  const char* none;  // why there is no case
+};
+const MethodCase* MethodCaseOf(const char* method);
+
+// True when the case's arguments are for the plug-in alone ("last").
+bool PluginOnly(const Case& c);
 
 // The text of an argument at a precision; Trials gives "10".
 std::string ArgText(Arg arg, int digits);
@@ -74,7 +92,7 @@ std::string TakeFlag(int& argc, char** argv, const std::string& name, const std:
 bool TakeSwitch(int& argc, char** argv, const std::string& name);
 
 // The cases and precisions selected by --methods= and --digits=: a method
-// name selects all its cases, a label that case alone.
+// name selects all its cases but those of "last", a label that case alone.
 struct Selection {
   std::vector<const Case*> cases;
   std::vector<int> digits;

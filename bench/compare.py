@@ -37,6 +37,11 @@ def main():
     ap.add_argument("--digits", help="precisions, e.g. 16,100,1000")
     ap.add_argument("--methods", help="methods, e.g. Arqsin,Arqexp")
     ap.add_argument("--min-time", type=float, help="seconds of calls per measurement")
+    ap.add_argument("--repeats", type=int, help="rounds of every runner at each precision, taking turns; the fastest "
+                    "counts (default 3 with --quick, else 1)")
+    ap.add_argument("--instructions", action="store_true",
+                    help="instructions a warm call under callgrind for bench/targets.json's cases (alone: only "
+                         "those, a few minutes; with --quick or a full run: after the table)")
     ap.add_argument("--budget", type=float, help="largest predicted call time for MPFR, Arb and mpmath (s)")
     ap.add_argument("--bc-budget", type=float, help="largest predicted call time for bc (s)")
     ap.add_argument("--timeout", type=float, help="time-out of one plug-in process (s)")
@@ -67,12 +72,14 @@ def main():
     args = ap.parse_args()
     q = args.quick
     digits_given = bool(args.digits)
-    full = not (q or args.digits or args.methods or args.report)
+    only_instructions = args.instructions and not (q or args.digits or args.methods or args.report or args.prime)
+    full = not (q or args.digits or args.methods or args.report or only_instructions)
     args.digits = [int(d) for d in args.digits.split(",")] if args.digits else ([16, 100] if q else [16, 100, 1000, 10000, 30000])
     args.digits.sort()
     args.methods = args.methods.split(",") if args.methods else None
     args.runners = args.runners.split(",") if args.runners else None
     args.min_time = args.min_time if args.min_time is not None else (0.01 if q else 0.2)
+    args.repeats = args.repeats if args.repeats is not None else (3 if q else 1)
     args.budget = args.budget if args.budget is not None else (2.0 if q else 60.0)
     args.bc_budget = args.bc_budget if args.bc_budget is not None else (1.0 if q else 10.0)
     args.timeout = args.timeout if args.timeout is not None else (120.0 if q else 600.0)
@@ -101,6 +108,26 @@ def main():
             print("\n" + "\n".join(b.figures(args.figures)))
             return
         b.setup()
+        if only_instructions:
+            b.run_instructions()
+            text = "\n".join(b.instruction_text()) + "\n"
+            sys.stdout.write(text)
+            with open(os.path.join(args.out, "instructions.txt"), "w") as f:
+                f.write(text)
+            b.write_json(os.path.join(args.out, "instructions.json"))
+            # The figures beside the pictures keep their run's times; the
+            # counts join them.
+            existing = os.path.join(args.figures, "figures.json")
+            if args.figures != args.out and os.path.exists(existing):
+                counts = b.instructions
+                meta = {k: v for k, v in b.meta.items() if k.startswith("instructions_")}
+                b.load(existing)
+                b.sizes.update(b.loaded_sizes)
+                b.instructions = counts
+                b.meta.update(meta)
+                print("\n" + "\n".join(b.figures(args.figures)))
+            print("table: %s (instructions.json beside it)" % os.path.join(args.out, "instructions.txt"))
+            return
         if args.prime:
             b.run_prime()
             text = b.prime_text()
@@ -138,6 +165,8 @@ def main():
             b.run_cli()
         if full and not args.no_prime:
             b.run_prime()
+        if args.instructions:
+            b.run_instructions()
         text = b.table_text() + b.prime_text()
         sys.stdout.write(text)
         with open(os.path.join(args.out, "compare.txt"), "w") as f:

@@ -1,146 +1,209 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's benchmark cases computed with MPFR, text in and text out:
 // mpfr_strtofr for every argument, the function, mpfr_snprintf to the same
-// number of significant digits ("%.*Rg"; integers "%.0Rf"). The precision is
-// ceil(digits * log2 10) + 8 bits, enough for the digits shown, or with
-// --plugin-bits the plug-in's own 5 bits a digit (the same work as the
-// plug-in).
+// number of significant digits ("%.*Rg"; integers "%.0Rf"), as a user of MPFR
+// would write it. The precision is ceil(digits * log2 10) + 8 bits, enough
+// for the digits shown, or with --plugin-bits the plug-in's own 5 bits a
+// digit (the same work as the plug-in). --text=lean writes with mpfr_get_str
+// instead (the digits and the exponent, put together by hand; integers
+// through mpfr_get_z and mpz_get_str): MPFR's lean pipeline, the least text
+// work MPFR allows.
 //
-//   mpfr_bench [--plugin-bits] [--methods=...] [--digits=...] [--results-out=FILE] [benchmark flags]
-//   mpfr_bench [--plugin-bits] --first-call --methods=M --digits=D
-//   mpfr_bench [--plugin-bits] --run --methods=M --digits=D [--count=N]
+//   mpfr_bench [--plugin-bits] [--text=snprintf|lean] [bench/driver.h's modes and flags]
 //   mpfr_bench --powm --number=2^86243-1 [--min-time=S]
 //   mpfr_bench --version
-//
-// --first-call: one untimed call of the case at 10 digits, then one timed
-// call at D digits, printed as "label<TAB>digits<TAB>seconds".
 //
 // --powm times the unit of the prime test's measurement, one modular power:
 // GMP's mpz_powm of a random base (fixed seed) to the exponent n - 1 modulo
 // n, n in bench::NumberText's form. Calls, each on a new base (timed in
 // batches when one is short), repeat until they took --min-time (one call by
 // default); prints "seconds-per-call<TAB>calls".
-#include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/cases.h"
-#include "bench/peer_driver.h"
+#include "bench/driver.h"
+#include "bench/method_data.h"
 
 namespace {
 
-enum class Render { Decimal, Integer, Text };
+enum class Render { Decimal, Integer, Boolean, Text };
 
-// Computes r from the arguments; Render::Text methods write `text` instead.
-using Op = std::function<void(mpfr_t r, mpfr_t* in, const std::vector<std::string>& args, std::string& text)>;
+// Computes r from the arguments; a Boolean method answers its truth value,
+// a Text one writes `text`.
+using Op = int (*)(mpfr_ptr r, mpfr_t* in, const std::vector<std::string>& args, std::string& text);
 
 struct Peer {
+  const char* method;
   Render render;
-  Op op;
+  Op op;             // null: MPFR has no such work
+  const char* none;  // why not
 };
 
-#define UNARY(fn) {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0], MPFR_RNDN); }}
-#define BINARY(fn) {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0], in[1], MPFR_RNDN); }}
-#define ROUNDING(fn) {Render::Integer, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { fn(r, in[0]); }}
+using Args = const std::vector<std::string>&;
+#define PEER(m, render, body) \
+  {#m, Render::render, [](mpfr_ptr r, mpfr_t* in, Args args, std::string& text) -> int { body; }, nullptr}
+#define NO_PEER(m, why) {#m, Render::Decimal, nullptr, why}
+#define UNARY(m, fn) PEER(m, Decimal, (void)args; (void)text; fn(r, in[0], MPFR_RNDN); return 0)
+#define BINARY(m, fn) PEER(m, Decimal, (void)args; (void)text; fn(r, in[0], in[1], MPFR_RNDN); return 0)
+#define ROUNDING(m, fn) PEER(m, Integer, (void)args; (void)text; fn(r, in[0]); return 0)
+#define COMPARE(m, expr) PEER(m, Boolean, (void)r; (void)args; (void)text; return expr)
 
-const std::map<std::string, Peer>& Peers() {
-  static const std::map<std::string, Peer> peers = {
-      {"Arqadd", BINARY(mpfr_add)},
-      {"Arqsub", BINARY(mpfr_sub)},
-      {"Arqmul", BINARY(mpfr_mul)},
-      {"Arqdiv", BINARY(mpfr_div)},
-      {"Arqsqrt", UNARY(mpfr_sqrt)},
-      {"Arqsqr", UNARY(mpfr_sqr)},
-      {"Arqrec", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { mpfr_ui_div(r, 1, in[0], MPFR_RNDN); }}},
-      {"Arqexp", UNARY(mpfr_exp)},
-      {"Arqlog", UNARY(mpfr_log)},
-      {"Arqsin", UNARY(mpfr_sin)},
-      {"Arqcos", UNARY(mpfr_cos)},
-      {"Arqtan", UNARY(mpfr_tan)},
-      {"Arqasin", UNARY(mpfr_asin)},
-      {"Arqacos", UNARY(mpfr_acos)},
-      {"Arqatan", UNARY(mpfr_atan)},
-      {"Arqatan2", BINARY(mpfr_atan2)},
-      {"Arqsinh", UNARY(mpfr_sinh)},
-      {"Arqcosh", UNARY(mpfr_cosh)},
-      {"Arqtanh", UNARY(mpfr_tanh)},
-      {"Arqasinh", UNARY(mpfr_asinh)},
-      {"Arqacosh", UNARY(mpfr_acosh)},
-      {"Arqatanh", UNARY(mpfr_atanh)},
-      {"Arqlog10", UNARY(mpfr_log10)},
-      {"Arqexp10", UNARY(mpfr_exp10)},
-      {"Arqpow", BINARY(mpfr_pow)},
-      {"Arqfact", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) {
-                     mpfr_add_ui(r, in[0], 1, MPFR_RNDN);
-                     mpfr_gamma(r, r, MPFR_RNDN);
-                   }}},
-      {"Arqerf", UNARY(mpfr_erf)},
-      {"Arqerfc", UNARY(mpfr_erfc)},
-      {"Arqpi", {Render::Decimal, [](mpfr_t r, mpfr_t*, const auto&, auto&) { mpfr_const_pi(r, MPFR_RNDN); }}},
-      {"Arqparse", {Render::Decimal, [](mpfr_t r, mpfr_t* in, const auto&, auto&) { mpfr_set(r, in[0], MPFR_RNDN); }}},
-      {"Arqfloor", ROUNDING(mpfr_floor)},
-      {"Arqceil", ROUNDING(mpfr_ceil)},
-      {"Arqround", ROUNDING(mpfr_round)},
-      {"Arqmax", BINARY(mpfr_max)},
-      {"Arqmin", BINARY(mpfr_min)},
-      {"Arqmod", {Render::Integer, [](mpfr_t r, mpfr_t* in, const auto&, auto&) {
-                    mpfr_floor(in[0], in[0]);
-                    mpfr_floor(in[1], in[1]);
-                    mpfr_fmod(r, in[0], in[1], MPFR_RNDN);
-                  }}},
-      {"Arqabs", UNARY(mpfr_abs)},
-      // No primality test in MPFR: GMP's, which MPFR is built on.
-      {"ArqisItPrime", {Render::Text, [](mpfr_t, mpfr_t*, const auto& args, auto& text) {
-                          mpz_t n;
-                          mpz_init_set_str(n, args[0].c_str(), 10);
-                          text = mpz_probab_prime_p(n, std::atoi(args[1].c_str())) ? "1" : "0";
-                          mpz_clear(n);
-                        }}},
-  };
-  return peers;
+constexpr const char* kSetting = "a setting of the plug-in";
+
+constexpr Peer kPeers[] = {
+    BINARY(Arqadd, mpfr_add),
+    BINARY(Arqsub, mpfr_sub),
+    BINARY(Arqmul, mpfr_mul),
+    BINARY(Arqdiv, mpfr_div),
+    UNARY(Arqsqrt, mpfr_sqrt),
+    UNARY(Arqsqr, mpfr_sqr),
+    PEER(Arqrec, Decimal, (void)args; (void)text; mpfr_ui_div(r, 1, in[0], MPFR_RNDN); return 0),
+    UNARY(Arqexp, mpfr_exp),
+    UNARY(Arqlog, mpfr_log),
+    UNARY(Arqsin, mpfr_sin),
+    UNARY(Arqcos, mpfr_cos),
+    UNARY(Arqtan, mpfr_tan),
+    UNARY(Arqasin, mpfr_asin),
+    UNARY(Arqacos, mpfr_acos),
+    UNARY(Arqatan, mpfr_atan),
+    BINARY(Arqatan2, mpfr_atan2),
+    NO_PEER(ArqsetRadianMode, kSetting),
+    NO_PEER(ArqsetDegreeMode, kSetting),
+    NO_PEER(ArqsetPrecision, kSetting),
+    NO_PEER(ArqgetPrecision, kSetting),
+    NO_PEER(ArqisItRadianMode, kSetting),
+    UNARY(Arqsinh, mpfr_sinh),
+    UNARY(Arqcosh, mpfr_cosh),
+    UNARY(Arqtanh, mpfr_tanh),
+    UNARY(Arqasinh, mpfr_asinh),
+    UNARY(Arqacosh, mpfr_acosh),
+    UNARY(Arqatanh, mpfr_atanh),
+    UNARY(Arqlog10, mpfr_log10),
+    UNARY(Arqexp10, mpfr_exp10),
+    BINARY(Arqpow, mpfr_pow),
+    PEER(Arqfact, Decimal, (void)args; (void)text; mpfr_add_ui(r, in[0], 1, MPFR_RNDN);
+         mpfr_gamma(r, r, MPFR_RNDN); return 0),
+    UNARY(Arqerf, mpfr_erf),
+    UNARY(Arqerfc, mpfr_erfc),
+    PEER(Arqpi, Decimal, (void)in; (void)args; (void)text; mpfr_const_pi(r, MPFR_RNDN); return 0),
+    UNARY(Arqparse, mpfr_set),
+    ROUNDING(Arqfloor, mpfr_floor),
+    ROUNDING(Arqceil, mpfr_ceil),
+    ROUNDING(Arqround, mpfr_round),
+    COMPARE(Arqnz, !mpfr_zero_p(in[0])),
+    COMPARE(Arqeq, mpfr_equal_p(in[0], in[1])),
+    COMPARE(Arqgt, mpfr_greater_p(in[0], in[1])),
+    COMPARE(Arqlt, mpfr_less_p(in[0], in[1])),
+    COMPARE(ArqgtEq, mpfr_greaterequal_p(in[0], in[1])),
+    COMPARE(ArqltEq, mpfr_lessequal_p(in[0], in[1])),
+    BINARY(Arqmax, mpfr_max),
+    BINARY(Arqmin, mpfr_min),
+    PEER(Arqmod, Integer, (void)args; (void)text; mpfr_floor(in[0], in[0]); mpfr_floor(in[1], in[1]);
+         mpfr_fmod(r, in[0], in[1], MPFR_RNDN); return 0),
+    UNARY(Arqabs, mpfr_abs),
+    NO_PEER(Arqreseed, kSetting),
+    NO_PEER(Arqrnd, "the plug-in's own generator"),
+    // No primality test in MPFR: GMP's, which MPFR is built on.
+    PEER(ArqisItPrime, Text, (void)r; (void)in; mpz_t n; mpz_init_set_str(n, args[0].c_str(), 10);
+         text = mpz_probab_prime_p(n, std::atoi(args[1].c_str())) ? "1" : "0"; mpz_clear(n); return 0),
+};
+BENCH_COVERS_METHOD_LIST(kPeers);
+
+struct Options {
+  bool pluginBits;
+  bool lean;
+};
+
+// Appends the decimal digits of v (at least one) at p; answers the end.
+char* WriteInteger(char* p, long v) {
+  char digits[24];
+  int n = 0;
+  unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *p++ = '-';
+  while (n > 0) *p++ = digits[--n];
+  return p;
 }
 
 // The variables of one case, made once at its precision and reused by every
 // call, as a program using MPFR would.
 struct Workspace {
   int digits;
+  bool lean;
   std::vector<std::string> args;
   mpfr_t in[2];
   mpfr_t r;
+  mpz_t z;
   std::vector<char> out;
+  std::vector<char> got;
   std::string text;
 
-  Workspace(const bench::Case& c, int d, bool pluginBits) : digits(d), out(d + 64) {
-    mpfr_prec_t prec = pluginBits ? bench::PluginBits(d) : bench::UserBits(d);
+  Workspace(const bench::Case& c, int d, Options o) : digits(d), lean(o.lean), out(d + 64), got(d + 8) {
+    mpfr_prec_t prec = o.pluginBits ? bench::PluginBits(d) : bench::UserBits(d);
     for (bench::Arg a : c.args) args.push_back(bench::ArgText(a, d));
     mpfr_inits2(prec, in[0], in[1], r, static_cast<mpfr_ptr>(nullptr));
+    mpz_init(z);
   }
-  ~Workspace() { mpfr_clears(in[0], in[1], r, static_cast<mpfr_ptr>(nullptr)); }
+  ~Workspace() {
+    mpfr_clears(in[0], in[1], r, static_cast<mpfr_ptr>(nullptr));
+    mpz_clear(z);
+  }
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
+  void Prepare() {}
+  std::string Extra(double) { return ""; }
+
+  // mpfr_get_str's digits and exponent as "0.DIGITSeEXP" (sign first).
+  const char* Lean() {
+    mpfr_exp_t e = 0;
+    mpfr_get_str(got.data(), &e, 10, static_cast<size_t>(digits), r, MPFR_RNDN);
+    const char* g = got.data();
+    char* p = out.data();
+    if (*g == '-') *p++ = *g++;
+    if (!mpfr_regular_p(r)) {
+      while (*g != '\0') *p++ = *g++;
+      *p = '\0';
+      return out.data();
+    }
+    *p++ = '0';
+    *p++ = '.';
+    while (*g != '\0') *p++ = *g++;
+    *p++ = 'e';
+    p = WriteInteger(p, static_cast<long>(e));
+    *p = '\0';
+    return out.data();
+  }
 
   // One call: text in, computation, text out. Returns the text.
-  const char* Call(const Peer& peer) {
+  __attribute__((noinline)) const char* Call(const Peer& peer) {
     if (peer.render == Render::Text) {
       peer.op(r, in, args, text);
       return text.c_str();
     }
     for (size_t i = 0; i < args.size(); ++i) mpfr_strtofr(in[i], args[i].c_str(), nullptr, 10, MPFR_RNDN);
-    peer.op(r, in, args, text);
-    if (peer.render == Render::Integer)
-      mpfr_snprintf(out.data(), out.size(), "%.0Rf", r);
-    else
-      mpfr_snprintf(out.data(), out.size(), "%.*Rg", digits, r);
+    const int truth = peer.op(r, in, args, text);
+    if (peer.render == Render::Boolean) return truth ? "True" : "False";
+    if (peer.render == Render::Integer) {
+      if (!lean) {
+        mpfr_snprintf(out.data(), out.size(), "%.0Rf", r);
+        return out.data();
+      }
+      mpfr_get_z(z, r, MPFR_RNDN);
+      if (mpz_sizeinbase(z, 10) + 2 > out.size()) out.resize(mpz_sizeinbase(z, 10) + 2);
+      return mpz_get_str(out.data(), 10, z);
+    }
+    if (lean) return Lean();
+    mpfr_snprintf(out.data(), out.size(), "%.*Rg", digits, r);
     return out.data();
   }
 };
@@ -189,31 +252,29 @@ int ModularPowers(const std::string& formula, double minTime) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string resultsPath = bench::TakeFlag(argc, argv, "results-out", "");
-  long count = std::atol(bench::TakeFlag(argc, argv, "count", "1").c_str());
-  bool run = bench::TakeSwitch(argc, argv, "run");
-  bool first = bench::TakeSwitch(argc, argv, "first-call");
   bool pluginBits = bench::TakeSwitch(argc, argv, "plugin-bits");
   bool version = bench::TakeSwitch(argc, argv, "version");
   if (bench::TakeSwitch(argc, argv, "powm"))
     return ModularPowers(bench::TakeFlag(argc, argv, "number", ""),
                          std::atof(bench::TakeFlag(argc, argv, "min-time", "0").c_str()));
+  const std::string textWay = bench::TakeFlag(argc, argv, "text", "snprintf");
+  bench::DriverOptions o = bench::TakeDriverOptions(argc, argv);
   bench::Selection sel = bench::Select(argc, argv);
-  if (!sel.ok) {
-    std::fprintf(stderr, "mpfr_bench: %s\n", sel.error.c_str());
+  if (!sel.ok || argc > 1 || (textWay != "snprintf" && textWay != "lean")) {
+    std::fprintf(stderr, "mpfr_bench: %s\n",
+                 !sel.ok ? sel.error.c_str() : argc > 1 ? argv[1] : "--text is snprintf or lean");
     return 2;
   }
+  const Options options{pluginBits, textWay == "lean"};
   if (version) {
-    std::printf("MPFR %s, GMP %s, %s\n", mpfr_get_version(), gmp_version,
-                pluginBits ? "5 bits a digit" : "ceil(digits log2 10) + 8 bits");
+    std::printf("MPFR %s, GMP %s, %s, text through %s\n", mpfr_get_version(), gmp_version,
+                pluginBits ? "5 bits a digit" : "ceil(digits log2 10) + 8 bits",
+                options.lean ? "mpfr_get_str" : "mpfr_snprintf");
     return 0;
   }
-  auto peerOf = [](const bench::Case* c) -> const Peer* {
-    auto p = Peers().find(c->method);
-    return p == Peers().end() ? nullptr : &p->second;
+  auto rowOf = [](const bench::Case* c) -> const Peer* {
+    const Peer* p = bench::RowOf(kPeers, c->method.c_str());
+    return p != nullptr && p->op != nullptr && !bench::PluginOnly(*c) ? p : nullptr;
   };
-  const bench::PeerMode mode = run     ? bench::PeerMode::kRun
-                               : first ? bench::PeerMode::kFirstCall
-                                       : bench::PeerMode::kBenchmark;
-  return bench::RunPeer<Workspace>(sel, mode, count, pluginBits, peerOf, resultsPath, argc, argv);
+  return bench::RunDriver<Workspace>("mpfr_bench", sel, o, options, rowOf);
 }

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 """The plug-in's benchmark cases computed with mpmath, text in and text out.
 
-Reads cases as `arq_bench --list-cases` prints them (label, method, digits,
+Reads cases as `arq_timer --list-cases` prints them (label, method, digits,
 argument texts, tab-separated) on standard input; for each it sets mp.dps =
 digits, converts the texts with mpf(), computes, and renders with
 nstr(x, digits) (integer results with str(int(x))). Prints one JSON object
@@ -12,6 +12,7 @@ per case: {"label", "method", "digits", "seconds", "calls", "result"}.
     mpmath_bench.py --version
 """
 import json
+import os
 import sys
 import time
 
@@ -27,6 +28,10 @@ def decimal(fn):
 
 def integer(fn):
     return lambda d, *texts: str(int(fn(*[mpf(t) for t in texts])))
+
+
+def boolean(fn):
+    return lambda d, *texts: "True" if fn(*[mpf(t) for t in texts]) else "False"
 
 
 def isprime(d, text, trials):
@@ -52,6 +57,11 @@ METHODS = {
     "Arqacos": decimal(mpmath.acos),
     "Arqatan": decimal(mpmath.atan),
     "Arqatan2": decimal(mpmath.atan2),
+    "ArqsetRadianMode": None,  # the settings and the generator: no case
+    "ArqsetDegreeMode": None,
+    "ArqsetPrecision": None,
+    "ArqgetPrecision": None,
+    "ArqisItRadianMode": None,
     "Arqsinh": decimal(mpmath.sinh),
     "Arqcosh": decimal(mpmath.cosh),
     "Arqtanh": decimal(mpmath.tanh),
@@ -69,10 +79,18 @@ METHODS = {
     "Arqfloor": integer(mpmath.floor),
     "Arqceil": integer(mpmath.ceil),
     "Arqround": integer(mpmath.nint),
+    "Arqnz": boolean(lambda x: x != 0),
+    "Arqeq": boolean(lambda x, y: x == y),
+    "Arqgt": boolean(lambda x, y: x > y),
+    "Arqlt": boolean(lambda x, y: x < y),
+    "ArqgtEq": boolean(lambda x, y: x >= y),
+    "ArqltEq": boolean(lambda x, y: x <= y),
     "Arqmax": decimal(max),
     "Arqmin": decimal(min),
     "Arqmod": integer(lambda a, n: mpmath.floor(a) % mpmath.floor(n)),
     "Arqabs": decimal(abs),
+    "Arqreseed": None,
+    "Arqrnd": None,
     "ArqisItPrime": isprime,
 }
 
@@ -99,7 +117,16 @@ def measure(fn, args, min_time):
         calls = max(calls * 2, int(calls * min_time * 1.2 / max(elapsed, 1e-9)))
 
 
+def check_methods():
+    """Every method of the list has a row (a function or None), or the run
+    stops naming the ones that have none."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from arqcompare.methods import check
+    check(METHODS, "bench/mpmath_bench.py METHODS")
+
+
 def main():
+    check_methods()
     if "--version" in sys.argv:
         import gmpy2
         print("mpmath %s, backend %s (gmpy2 %s)" % (mpmath.__version__, mpmath.libmp.BACKEND, gmpy2.version()))
@@ -110,7 +137,9 @@ def main():
     for line in sys.stdin:
         fields = line.rstrip("\n").split("\t")
         label, method, digits, texts = fields[0], fields[1], int(fields[2]), fields[3:]
-        if method not in METHODS:
+        if METHODS[method] is None:
+            print(json.dumps({"label": label, "method": method, "digits": digits, "error": "no such case"}),
+                  flush=True)
             continue
         mp.dps = digits
         try:

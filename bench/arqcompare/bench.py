@@ -10,8 +10,9 @@ import tempfile
 import time
 
 from .allocs import Allocs
+from .instructions import Instructions
 from .arqcli import ArqCli
-from .common import RUNNERS, PRIME, cpu_model
+from .common import PROGRAMS, RUNNERS, PRIME, cpu_model
 from .pictures import Pictures
 from .plan import Plan
 from .prime import Prime
@@ -22,7 +23,19 @@ from .targets import Targets
 
 
 
-class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictures):
+def ntl_version():
+    """NTL's version from its header (the timer links no NTL of its own)."""
+    try:
+        with open("/usr/include/NTL/version.h") as f:
+            for line in f:
+                if line.startswith("#define NTL_VERSION "):
+                    return line.split('"')[1]
+    except OSError:
+        pass
+    return "?"
+
+
+class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictures, Instructions):
     """Every figure of a run, with what measures, judges, prints and draws them."""
 
     def __init__(self, args):
@@ -40,6 +53,7 @@ class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictur
         self.overhead = None
         self.loads = [os.getloadavg()]
         self.prime = []     # the prime test's measurement, a row a number
+        self.instructions = []  # instructions a warm call, a row a target
         self.sizes = {}     # (label, digits) -> digits of the prime test's number
         self.loaded_sizes = {}
         self.meta = {"machine": "%s, %d cores, %s" % (cpu_model(), os.cpu_count(), platform.platform()),
@@ -47,7 +61,7 @@ class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictur
 
 
     def setup(self):
-        arq = os.path.join(self.bin, "arq_bench")
+        arq = os.path.join(self.bin, "arq_timer")
         sel = ["--digits=" + ",".join(map(str, self.args.digits))]
         if self.args.methods:
             sel.append("--methods=" + ",".join(self.args.methods))
@@ -60,10 +74,11 @@ class Bench(Plan, Runners, Store, Targets, Report, Allocs, ArqCli, Prime, Pictur
             self.cases[(f[0], int(f[2]))] = f[3:]
             if f[1] == PRIME:
                 self.sizes[(f[0], int(f[2]))] = len(f[3])
-        self.versions["arq"] = "ArqPlugin through rbhost, " + self.version([arq, "--version"])
+        self.versions["arq"] = "ArqPlugin through rbhost, NTL %s, %s" % (ntl_version(), self.version([arq, "--version"]))
         self.available["arq"] = True
-        for r, binary, extra in (("mpfr", "mpfr_bench", []), ("mpfr5", "mpfr_bench", ["--plugin-bits"]),
-                                 ("arb", "arb_bench", [])):
+        for r, (binary, extra) in PROGRAMS.items():
+            if r == "arq":
+                continue
             path = os.path.join(self.bin, binary)
             self.available[r] = os.path.exists(path)
             if self.available[r]:

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 """Constants of the comparison and the small helpers every part uses: the
-runners and their labels, time and ratio formatting, a process run with a
-time-out, column alignment."""
+runners and their labels, the targets (bench/targets.json), bc's per-method
+data, time and ratio formatting, a process run with a time-out, column
+alignment."""
+import json
 import os
 import platform
 import re
@@ -11,36 +13,64 @@ import sys
 from decimal import Decimal, InvalidOperation
 
 
-RUNNERS = ["arq", "mpfr", "mpfr5", "arb", "mpmath", "bc"]
-PEERS = ["mpfr", "mpfr5", "arb", "mpmath", "bc"]
+from .methods import GROUP, METHODS, SOURCE, check
+
+RUNNERS = ["arq", "mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
+PEERS = ["mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
 # The libraries at the plug-in's own bits (5 a digit): the same work.
 LIBS = ["mpfr5", "arb"]
 # First calls at a new precision are timed for these, each in a fresh process.
 FIRST = ["arq", "arb", "mpfr5"]
-LABEL = {"arq": "plug-in", "mpfr": "MPFR(d)", "mpfr5": "MPFR(5d)", "arb": "Arb(5d)", "mpmath": "mpmath",
-         "bc": "bc -l"}
-LONG_LABEL = {"mpfr": "MPFR at the user's digits, ceil(d log2 10) + 8 bits",
-              "mpfr5": "MPFR at the plug-in's bits, 5 a digit",
-              "arb": "Arb at the plug-in's bits, 5 a digit"}
+LABEL = {"arq": "plug-in", "mpfr": "MPFR(d)", "mpfr5": "MPFR(5d)", "lean": "MPFR lean", "arb": "Arb(5d)",
+         "mpmath": "mpmath", "bc": "bc -l", "limit": "limit"}
+LONG_LABEL = {"mpfr": "MPFR at the user's digits, ceil(d log2 10) + 8 bits, text by mpfr_snprintf",
+              "mpfr5": "MPFR at the plug-in's bits, 5 a digit, text by mpfr_snprintf",
+              "lean": "MPFR at the plug-in's bits, text by mpfr_get_str (MPFR's lean pipeline)",
+              "arb": "Arb at the plug-in's bits, 5 a digit",
+              "limit": "the minimal program of a 16-digit sum (bench/limit_bench.cpp)"}
+# The programs of the C++ runners and their flags.
+PROGRAMS = {"arq": ("arq_timer", []), "mpfr": ("mpfr_bench", []), "mpfr5": ("mpfr_bench", ["--plugin-bits"]),
+            "lean": ("mpfr_bench", ["--plugin-bits", "--text=lean"]), "arb": ("arb_bench", []),
+            "limit": ("limit_bench", [])}
+
+# The targets, written once in bench/targets.json.
+TARGETS_FILE = os.path.join(SOURCE, "bench", "targets.json")
+with open(TARGETS_FILE) as _f:
+    TARGETS = json.load(_f)
+
+
+def most_at(table, digits):
+    """A target given per precision ({"16": x, "other": y}); None where none."""
+    return table.get(str(digits), table.get("other"))
+
 
 # Methods whose text path is measured against MPFR at the user's digits.
-TEXT_METHODS = ["Arqadd", "Arqsub", "Arqmul", "Arqdiv", "Arqsqrt", "Arqsqr", "Arqrec", "Arqabs", "Arqmax",
-                "Arqmin", "Arqparse", "Arqfloor", "Arqceil", "Arqround", "Arqmod"]
-TOP = 30000  # digits where the absolute time limits apply
+TEXT_METHODS = [m for m in METHODS if GROUP[m] == "text"]
+TRANSCENDENTAL = [m for m in METHODS if GROUP[m] == "function"]
+TOP = TARGETS["table"]["time_digits"]  # digits where the absolute time limits apply
 
-# bc -l has these of the cases; {0} and {1} are the argument texts.
+# bc -l's expression for each method ({0} and {1} are the argument texts);
+# None where bc has no such function.
 BC = {
     "Arqadd": "{0}+{1}", "Arqsub": "{0}-{1}", "Arqmul": "{0}*{1}", "Arqdiv": "{0}/{1}",
     "Arqsqrt": "sqrt({0})", "Arqsqr": "{0}^2", "Arqrec": "1/{0}",
     "Arqexp": "e({0})", "Arqlog": "l({0})", "Arqsin": "s({0})", "Arqcos": "c({0})",
     "Arqatan": "a({0})",
+    "Arqtan": None, "Arqasin": None, "Arqacos": None, "Arqatan2": None, "ArqsetRadianMode": None,
+    "ArqsetDegreeMode": None, "ArqsetPrecision": None, "ArqgetPrecision": None, "ArqisItRadianMode": None,
+    "Arqsinh": None, "Arqcosh": None, "Arqtanh": None, "Arqasinh": None, "Arqacosh": None, "Arqatanh": None,
+    "Arqlog10": None, "Arqexp10": None, "Arqpow": None, "Arqfact": None, "Arqerf": None, "Arqerfc": None,
+    "Arqpi": None, "Arqparse": None, "Arqfloor": None, "Arqceil": None, "Arqround": None, "Arqnz": None,
+    "Arqeq": None, "Arqgt": None, "Arqlt": None, "ArqgtEq": None, "ArqltEq": None, "Arqmax": None,
+    "Arqmin": None, "Arqmod": None, "Arqabs": None, "Arqreseed": None, "Arqrnd": None, "ArqisItPrime": None,
 }
+check(BC, "bench/arqcompare/common.py BC")
 
 # The methods of the picture of time against digits, one panel each, and
 # the runners drawn in it (bc -l left out: its curves span the panels' scale
 # without saying more than the table).
 PLOTTED = ["Arqadd", "Arqdiv", "Arqsqrt", "Arqexp", "Arqlog", "Arqsin", "Arqatan", "Arqfact", "Arqerf"]
-PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "mpfr", "mpmath"]
+PLOTTED_RUNNERS = ["arq", "arb", "mpfr5", "lean", "mpfr", "mpmath"]
 # The prime test, whose argument has digits of its own (a Mersenne prime of
 # at most the precision's digits).
 PRIME = "ArqisItPrime"
@@ -54,7 +84,7 @@ FIT_LOW, FIT_HIGH = 1000, 10000
 # The ratio grid's target (every cell at most 1.0) holds at these precisions;
 # the prime test there against POWM: 1 + numTrials GMP modular powers of its
 # number, the rounds the test makes.
-GRID_DIGITS = (16, 100)
+GRID_DIGITS = tuple(TARGETS["grid"]["digits"])
 POWM = "powm"
 POWM_ROUNDS = 11
 MERSENNE_FORMULA = re.compile(r"^2\^(\d+)-1$")

@@ -3,6 +3,7 @@
 the ratio grid and the prime test. The same figures give the same bytes."""
 import math
 import os
+import textwrap
 
 from .common import LABEL, PLOTTED, PLOTTED_RUNNERS, POWM, POWM_ROUNDS, PRIME, fmt_time
 
@@ -21,6 +22,7 @@ class Pictures:
             import matplotlib.pyplot as plt
         except ImportError:
             return ["matplotlib not available (Debian: python3-matplotlib): no pictures"]
+        self.keep_separate_measurements(os.path.join(folder, "figures.json"))
         matplotlib.rcParams.update({"svg.hashsalt": "arq-bench", "svg.fonttype": "none",
                                     "font.family": "DejaVu Sans", "font.size": 9})
         os.makedirs(folder, exist_ok=True)
@@ -39,6 +41,32 @@ class Pictures:
         self.write_json(os.path.join(folder, "figures.json"), compact=True)
         return ["pictures: " + ", ".join(done) + " (figures in %s)" % os.path.join(folder, "figures.json")]
 
+    def keep_separate_measurements(self, path):
+        """The prime test's measurement and the instruction counts are runs of
+        their own (their own dates in meta): a run that made neither keeps
+        those of the figures file it replaces."""
+        if not os.path.exists(path) or (self.prime and self.instructions):
+            return
+        import json
+        with open(path) as f:
+            old = json.load(f)
+        meta = old.get("meta", {})
+        if not self.prime and old.get("prime"):
+            self.prime = old["prime"]
+            self.meta.update({k: v for k, v in meta.items() if k.startswith("prime_")})
+        if not self.instructions and old.get("instructions"):
+            self.instructions = old["instructions"]
+            self.meta.update({k: v for k, v in meta.items() if k.startswith("instructions_")})
+
+    @staticmethod
+    def wrapped(text, width_in, fontsize):
+        """text broken into lines that fit width_in inches at fontsize
+        points (DejaVu Sans: about 0.58 em a character), each paragraph
+        apart; (text, line count)."""
+        chars = max(20, int(width_in * 72 / (fontsize * 0.58)))
+        lines = [l for para in text.split("\n") for l in (textwrap.wrap(para, chars) or [""])]
+        return "\n".join(lines), len(lines)
+
     def subtitle(self):
         when = self.meta.get("start", "")
         return "%s, %s" % (self.meta.get("machine", "").split(",")[0], when) if when else ""
@@ -49,11 +77,15 @@ class Pictures:
         if not methods:
             return None
         digits = self.digits_measured()
-        cols = 3
+        cols = min(3, len(methods))
         rows = (len(methods) + cols - 1) // cols
-        fig, axes = plt.subplots(rows, cols, figsize=(3.3 * cols, 2.7 * rows + 0.6), squeeze=False)
+        fig_width = 3.3 * cols
+        title, title_lines = self.wrapped("Time per call against digits (log-log), text in and text out"
+                                          + (" — " + self.subtitle() if self.subtitle() else ""), fig_width, 11)
+        head = 0.22 * title_lines
+        fig, axes = plt.subplots(rows, cols, figsize=(fig_width, 2.7 * rows + 0.6 + head), squeeze=False)
         styles = {"arq": ("o-", "#1f4e9c", 2.2), "arb": ("D-", "#9a4fb8", 1.2), "mpfr5": ("s-", "#b5651d", 1.2),
-                  "mpfr": ("s--", "#e39a3b", 1.0), "mpmath": ("^:", "#3a923a", 1.0)}
+                  "lean": ("v-.", "#7a3b0d", 1.0), "mpfr": ("s--", "#e39a3b", 1.0), "mpmath": ("^:", "#3a923a", 1.0)}
         for ax, m in zip(axes.flat, methods):
             for r in reversed(PLOTTED_RUNNERS):  # the plug-in drawn last, on top
                 pts = self.measured(r, m)
@@ -84,13 +116,19 @@ class Pictures:
                     if l == LABEL[r]:
                         handles.setdefault(l, h)
         labels = {LABEL["arq"]: "plug-in", LABEL["arb"]: "Arb at the plug-in's bits",
-                  LABEL["mpfr5"]: "MPFR at the plug-in's bits", LABEL["mpfr"]: "MPFR at the user's digits",
-                  LABEL["mpmath"]: "mpmath"}
-        fig.legend(list(handles.values()), [labels[l] for l in handles], loc="lower center", ncol=len(handles),
+                  LABEL["mpfr5"]: "MPFR at the plug-in's bits", LABEL["lean"]: "MPFR lean (mpfr_get_str)",
+                  LABEL["mpfr"]: "MPFR at the user's digits", LABEL["mpmath"]: "mpmath"}
+        # The legend in as many columns as the width holds (about 2 inches
+        # an entry), its rows below the panels.
+        ncol = max(1, min(len(handles), int(fig_width / 2.0)))
+        legend_rows = (len(handles) + ncol - 1) // ncol
+        height = fig.get_figheight()
+        fig.set_figheight(height + 0.2 * (legend_rows - 1))
+        height = fig.get_figheight()
+        fig.legend(list(handles.values()), [labels[l] for l in handles], loc="lower center", ncol=ncol,
                    frameon=False)
-        fig.suptitle("Time per call against digits (log-log), text in and text out"
-                     + (" — " + self.subtitle() if self.subtitle() else ""), fontsize=11)
-        fig.tight_layout(rect=(0, 0.05, 1, 1))
+        fig.suptitle(title, fontsize=11)
+        fig.tight_layout(rect=(0, (0.1 + 0.2 * legend_rows) / height, 1, 1))
         return fig
 
     def draw_ratio(self, plt):
@@ -107,7 +145,20 @@ class Pictures:
                 r = self.grid_ratio(m, d)
                 if r:
                     values[i, j] = r
-        fig, ax = plt.subplots(figsize=(2.6 + 0.95 * len(digits), 0.8 + 0.205 * len(labels)))
+        # The cells set the width, at least enough for the title's lines to
+        # be read; the title and the footnote are wrapped to the width.
+        width = max(4.6, 2.6 + 0.95 * len(digits))
+        notes = "below 1 (blue): the plug-in is faster; above 1 (red): slower; — not measured"
+        if any(m == PRIME for m, _ in self.sizes):
+            notes += "\n* the prime test, against %s; its numbers have " % self.prime_ref_text() + ", ".join(
+                str(self.sizes[(PRIME, d)]) for d in digits if (PRIME, d) in self.sizes) + " digits"
+        notes, note_lines = self.wrapped(notes, width - 0.2, 7.5)
+        title, title_lines = self.wrapped("The plug-in's time over the faster library's, every case at every "
+                                          "precision" + ("\n" + self.subtitle() if self.subtitle() else ""),
+                                          width - 0.3, 10)
+        foot = 0.13 * note_lines + 0.05
+        height = 0.8 + 0.205 * len(labels) + 0.17 * title_lines + foot
+        fig, ax = plt.subplots(figsize=(width, height))
         norm = matplotlib.colors.LogNorm(vmin=lo, vmax=hi)
         cmap = matplotlib.colormaps["RdBu_r"].copy()
         cmap.set_bad("#e6e6e6")
@@ -141,14 +192,9 @@ class Pictures:
         bar.set_ticklabels(["%g" % t for t in ticks])
         bar.ax.minorticks_off()
         bar.set_label("plug-in time / faster of Arb and MPFR at the plug-in's bits")
-        notes = "below 1 (blue): the plug-in is faster; above 1 (red): slower; — not measured"
-        if any(m == PRIME for m, _ in self.sizes):
-            notes += "\n* the prime test, against %s; its numbers have " % self.prime_ref_text() + ", ".join(
-                str(self.sizes[(PRIME, d)]) for d in digits if (PRIME, d) in self.sizes) + " digits"
-        ax.set_title("The plug-in's time over the faster library's, every case at every precision"
-                     + ("\n" + self.subtitle() if self.subtitle() else ""), fontsize=10, pad=28)
+        ax.set_title(title, fontsize=10, pad=28)
         fig.text(0.01, 0.005, notes, fontsize=7.5, va="bottom")
-        fig.tight_layout(rect=(0, 0.035, 1, 1))
+        fig.tight_layout(rect=(0, foot / height, 1, 1))
         return fig
 
     def prime_ref_text(self):

@@ -9,15 +9,17 @@ from .common import BC, FIRST, fmt_time
 class Plan:
     """Planning: what runs, what is skipped, and the time-outs."""
 
-    def supports(self, runner, label):
+    def supports(self, runner, label, digits=None):
         base = runner.split("/")[0]
-        if not self.available[base]:
+        if not self.available.get(base):
             return False
         m = self.method[label]
         if base == "bc":
-            return m in BC and not any("e" in a for a in self.cases.get((label, self.args.digits[0]), []))
+            return BC[m] is not None and not any("e" in a for a in self.cases.get((label, self.args.digits[0]), []))
         if base == "arb":
             return m != "ArqisItPrime"  # no such test in Arb
+        if base == "limit":  # the minimal program of a 16-digit sum or difference
+            return label in ("Arqadd", "Arqsub") and digits in (None, 16)
         return True
 
     def measured(self, runner, label):

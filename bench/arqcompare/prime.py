@@ -24,7 +24,7 @@ class Prime:
     def prime_plan(self):
         """[(formula, kind)]: the Mersenne primes of at most --prime-digits
         digits (the largest each), then the composites."""
-        arq = os.path.join(self.bin, "arq_bench")
+        arq = os.path.join(self.bin, "arq_timer")
         out = subprocess.run([arq, "--list-cases", "--methods=" + PRIME,
                               "--digits=" + ",".join(map(str, self.args.prime_digits))],
                              check=True, capture_output=True, text=True).stdout
@@ -67,7 +67,8 @@ class Prime:
                 if estimate:
                     trials = 1
                 cmd = ([] if c == "all" else ["taskset", "-c", "0" if cpus == 1 else "0-%d" % (cpus - 1)]) + [
-                    os.path.join(self.bin, "arq_bench"), "--prime-call", "--number=" + formula,
+                    os.path.join(self.bin, "arq_timer"), "--prime-call", "--number=" + formula,
+                    "--plugin=" + os.path.join(self.args.build_dir, "ArqPlugin.so"),
                     "--trials=%d" % trials, "--min-time=%g" % least, "--most=25"]
                 out, timed_out, status = run_limited(cmd, a.prime_timeout)
                 calls, info = [], {}

@@ -11,7 +11,7 @@ class Report:
     """The printed table."""
 
     def cell(self, runner, label, digits):
-        if not self.supports(runner, label):
+        if not self.supports(runner, label, digits):
             return "n/a"
         return fmt_time(self.seconds(runner, label, digits))
 
@@ -34,10 +34,11 @@ class Report:
         out.append("  ratio = plug-in time / peer time (above 1: the plug-in is slower); 1st = the plug-in's "
                    "first call at a new precision (fresh process); — = not measured (see notes); "
                    "n/a = peer has no such function")
-        out.append("  misses: lib = over 1.25× the faster of MPFR(5d) and Arb(5d); mpmath = slower than mpmath; "
-                   "mpfr = slower than MPFR(d) where that library is not, or over 2×; time = over 1 s "
-                   "(factorial 4 s, first call 10 s) at %d digits; text = over 1.5× MPFR(d) (2× at 16 and "
-                   "100 digits) for the arithmetic, parsing and rounding methods" % TOP)
+        out.append("  misses (targets in bench/targets.json): lib = over the bound over the faster of MPFR(5d) and "
+                   "Arb(5d); mpmath = slower than mpmath; mpfr = slower than MPFR(d) where that library is not, or "
+                   "over the bound; time = over the time bounds at %d digits; text = over the bound over MPFR(d) for "
+                   "the arithmetic, parsing and rounding methods; lean = over the bound over MPFR's lean pipeline"
+                   % TOP)
         for digits in self.args.digits:
             out.append("")
             out.append("== %d digits ==" % digits)
@@ -85,6 +86,7 @@ class Report:
                                    for r in RUNNERS] +
                             ["—" if gm is None else ",".join(t for t, _ in gm) or "ok"])
             out += align(rows, last_left=True)
+        out += self.instruction_text()
         out += self.alloc_text()
         out += self.cli_text()
         out.append("")
@@ -103,14 +105,15 @@ class Report:
             if "note" in v and not v["note"].startswith(("skipped: not measured", "skipped: first call")):
                 notes.append("%s %s at %d digits: %s" % (label_of(r), m, d, v["note"]))
         getcontext().prec = max(self.args.digits) + 50
-        # The plug-in and Arb read their arguments at the plug-in's bits, so
-        # they are held against MPFR at those bits (an ill-conditioned case
+        # The plug-in, Arb, MPFR lean and the limit program read their
+        # arguments at the plug-in's bits (or exactly), so they are held
+        # against MPFR at those bits (an ill-conditioned case
         # such as sin 1e10 magnifies the rounding of the input); the other
         # peers against MPFR at the user's digits.
         for (r, m, d), v in sorted(self.results.items(), key=lambda kv: (kv[0][2], kv[0][1], kv[0][0])):
-            if r in ("mpfr", "mpfr5") or "result" not in v:
+            if r in ("mpfr", "mpfr5") or "result" not in v or r.endswith("/allocs"):
                 continue
-            ref_r = "mpfr5" if r in ("arq", "arb") else "mpfr"
+            ref_r = "mpfr5" if r in ("arq", "arb", "lean", "limit") else "mpfr"
             ref = self.results.get((ref_r, m, d), {}).get("result")
             if not ref:
                 continue

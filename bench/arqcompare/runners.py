@@ -1,12 +1,16 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
-"""Running the measuring programs: the plug-in, MPFR and Arb (Google
-Benchmark programs), their first calls in fresh processes, mpmath and bc."""
+"""Running the measuring programs: the plug-in, MPFR, Arb and the limit
+program (bench/driver.h's timing loop), their first calls in fresh
+processes, mpmath and bc. At each precision the runners take turns, round
+after round (the first one changes every round), and a case's figure is its
+fastest round: load from elsewhere on the machine hits every runner alike
+and the least disturbed round counts."""
 import json
 import os
 import sys
 import time
 
-from .common import BC, FIRST, GRID_DIGITS, POWM, PRIME, RUNNERS, fmt_time, run_limited, unit_scale
+from .common import BC, FIRST, GRID_DIGITS, POWM, PRIME, PROGRAMS, RUNNERS, fmt_time, run_limited
 
 
 class Runners:
@@ -15,53 +19,75 @@ class Runners:
     def run_all(self):
         for digits in self.args.digits:
             print("-- %d digits" % digits, file=sys.stderr, flush=True)
-            for runner in [r + "/first" for r in FIRST] + RUNNERS:
+            for runner in [r + "/first" for r in FIRST]:
                 if self.args.runners and runner.split("/")[0] not in self.args.runners:
                     continue
-                todo = []
-                for m in self.labels:
-                    if (m, digits) not in self.cases or not self.supports(runner, m):
+                for m in self.todo(runner, digits):
+                    self.run_first(runner, m, digits)
+            runners = [r for r in RUNNERS if not self.args.runners or r in self.args.runners]
+            for turn in range(self.args.repeats):
+                for runner in runners[turn % len(runners):] + runners[:turn % len(runners)]:
+                    todo = self.todo(runner, digits)
+                    if not todo:
                         continue
-                    note = self.decide(runner, m, digits)
-                    if note:
-                        self.results[(runner, m, digits)] = {"note": note}
-                    else:
-                        todo.append(m)
-                if not todo:
-                    continue
-                if runner.endswith("/first"):
-                    for m in todo:
-                        self.run_first(runner, m, digits)
-                    continue
-                # Cheap precisions in one process; from 1000 digits on one
-                # process per case, so a time-out costs one case only.
-                groups = [todo] if digits < 1000 else [[m] for m in todo]
-                for group in groups:
-                    self.run_runner(runner, group, digits)
-                    if len(group) > 1:  # a process that failed: its cases one by one
-                        for m in group:
-                            if self.results[(runner, m, digits)].get("note", "").startswith("failed"):
-                                self.run_runner(runner, [m], digits)
+                    # Cheap precisions in one process; from 1000 digits on one
+                    # process per case, so a time-out costs one case only.
+                    groups = [todo] if digits < 1000 else [[m] for m in todo]
+                    for group in groups:
+                        self.run_runner(runner, group, digits)
+                        if len(group) > 1:  # a process that failed: its cases one by one
+                            for m in group:
+                                if self.results[(runner, m, digits)].get("note", "").startswith("failed"):
+                                    self.run_runner(runner, [m], digits)
             self.run_powm(digits)
             self.save_partial(digits)
         self.loads.append(os.getloadavg())
         self.meta["end"] = time.strftime("%Y-%m-%d %H:%M")
 
+    def todo(self, runner, digits):
+        """The cases a runner measures at a precision now; the skipped ones
+        get their note. A case measured in an earlier round is measured
+        again (its fastest round counts)."""
+        todo = []
+        for m in self.labels:
+            if (m, digits) not in self.cases or not self.supports(runner, m, digits):
+                continue
+            v = self.results.get((runner, m, digits))
+            if v is not None and "seconds" not in v:
+                continue  # failed or skipped in an earlier round
+            if v is None:
+                note = self.decide(runner, m, digits)
+                if note:
+                    self.results[(runner, m, digits)] = {"note": note}
+                    continue
+            todo.append(m)
+        return todo
+
+    def keep_fastest(self, key, rec):
+        """A round's figure beside the earlier rounds': the fastest stays (a
+        round that failed after one that measured leaves the figure)."""
+        old = self.results.get(key)
+        if old is None:
+            self.results[key] = rec
+            return
+        rounds = old.get("rounds", 1) + 1
+        if "seconds" in old and ("seconds" not in rec or rec["seconds"] >= old["seconds"]):
+            old["rounds"] = rounds
+            return
+        rec["rounds"] = rounds
+        self.results[key] = rec
 
     def run_runner(self, runner, labels, digits):
-        if runner == "arq":
-            extra = ["--host-overhead"] if digits == self.args.digits[0] and "Arqadd" in labels else []
-            self.run_gbench("arq", "arq_bench", labels, digits, extra)
-        elif runner == "mpfr":
-            self.run_gbench("mpfr", "mpfr_bench", labels, digits)
-        elif runner == "mpfr5":
-            self.run_gbench("mpfr5", "mpfr_bench", labels, digits, ["--plugin-bits"])
-        elif runner == "arb":
-            self.run_gbench("arb", "arb_bench", labels, digits)
+        if runner in PROGRAMS:
+            binary, extra = PROGRAMS[runner]
+            extra = list(extra)
+            if runner == "arq":
+                extra.append("--plugin=" + os.path.join(self.args.build_dir, "ArqPlugin.so"))
+                if digits == self.args.digits[0] and "Arqadd" in labels:
+                    extra.append("--host-overhead")
+            self.run_driver(runner, binary, labels, digits, extra)
         else:
             getattr(self, "run_" + runner)(labels, digits)
-
-    BINARY = {"arq": ("arq_bench", []), "arb": ("arb_bench", []), "mpfr5": ("mpfr_bench", ["--plugin-bits"])}
 
     def run_powm(self, digits):
         """The prime test's reference in the ratio grid: GMP's mpz_powm of its
@@ -87,7 +113,9 @@ class Runners:
     def run_first(self, runner, label, digits):
         """One process: the first call of the case at this precision."""
         base = runner.split("/")[0]
-        binary, extra = self.BINARY[base]
+        binary, extra = PROGRAMS[base]
+        if base == "arq":
+            extra = extra + ["--plugin=" + os.path.join(self.args.build_dir, "ArqPlugin.so")]
         cmd = [os.path.join(self.bin, binary), "--first-call", "--methods=" + label,
                "--digits=%d" % digits] + extra
         timeout = self.timeout_for([label], digits, runner)
@@ -106,17 +134,15 @@ class Runners:
         else:
             self.results[(runner, label, digits)] = {"seconds": float(rec), "calls": 1}
 
-    def run_gbench(self, runner, binary, labels, digits, extra=()):
-        out_json = os.path.join(self.tmp, "%s.json" % runner)
+    def run_driver(self, runner, binary, labels, digits, extra=()):
+        """One round of a bench/driver.h program over the cases."""
         res = os.path.join(self.tmp, "%s.txt" % runner)
-        for f in (out_json, res):
-            if os.path.exists(f):
-                os.remove(f)
+        if os.path.exists(res):
+            os.remove(res)
         cmd = [os.path.join(self.bin, binary), "--methods=" + ",".join(labels), "--digits=%d" % digits,
-               "--results-out=" + res, "--benchmark_out=" + out_json, "--benchmark_out_format=json",
-               "--benchmark_min_time=%g" % self.args.min_time] + list(extra)
+               "--results-out=" + res, "--min-time=%g" % self.args.min_time] + list(extra)
         timeout = self.timeout_for(labels, digits, runner)
-        _, timed_out, status = run_limited(cmd, timeout)
+        out, timed_out, status = run_limited(cmd, timeout)
         texts, warm = {}, {}
         if os.path.exists(res):
             with open(res) as f:
@@ -124,31 +150,32 @@ class Runners:
                     m, d, w, t = line.rstrip("\n").split("\t", 3)
                     texts[m], warm[m] = t, float(w)
         seen = set()
-        data = {}
-        if os.path.exists(out_json) and status == 0:
-            with open(out_json) as f:
-                try:
-                    data = json.load(f)
-                except ValueError:
-                    pass
-        for b in data.get("benchmarks", []):
-            name = b["name"]
-            if name == "host_call_overhead":
-                self.overhead = b["real_time"] * unit_scale(b["time_unit"])
+        for line in out.splitlines():
+            f = line.split("\t")
+            if len(f) < 5:
                 continue
-            m = name.rsplit("/", 1)[0]
+            if f[0] == "host_call_overhead":
+                s = float(f[2])
+                self.overhead = s if self.overhead is None else min(self.overhead, s)
+                continue
+            m = f[0]
+            if m not in labels or int(f[1]) != digits:
+                continue
             seen.add(m)
-            if b.get("error_occurred"):
-                self.results[(runner, m, digits)] = {"note": "error: " + b.get("error_message", "")}
+            if f[2] in ("error", "missing", "failed", "bad-request"):
+                rec = {"note": {"error": "error: answered an error text", "missing": "not registered"}.get(f[2], f[2])}
+                if f[2] == "error" and texts.get(m):
+                    rec["note"] = "error: " + texts[m]
             else:
-                self.results[(runner, m, digits)] = {
-                    "seconds": b["real_time"] * unit_scale(b["time_unit"]),
-                    "calls": b["iterations"], "result": texts.get(m, ""), "warm-up": warm.get(m)}
+                rec = {"seconds": float(f[2]), "calls": int(f[3]), "hash": f[4]}
+                if m in texts:
+                    rec["result"], rec["warm-up"] = texts[m], warm[m]
+            self.keep_fastest((runner, m, digits), rec)
         for m in labels:
             if m not in seen:
                 note = ("timed out after %s" % fmt_time(timeout)) if timed_out else \
-                    "failed (exit status %s)" % status if status != 0 else "not registered"
-                self.results[(runner, m, digits)] = {"note": note}
+                    "failed (exit status %s)" % status if status != 0 else "not measured"
+                self.keep_fastest((runner, m, digits), {"note": note})
 
     def run_mpmath(self, labels, digits):
         lines = "".join("\t".join([m, self.method[m], str(digits)] + self.cases[(m, digits)]) + "\n"
@@ -165,14 +192,14 @@ class Runners:
                 continue
             seen.add(rec["label"])
             if "error" in rec:
-                self.results[("mpmath", rec["label"], digits)] = {"note": "error: " + rec["error"]}
+                self.keep_fastest(("mpmath", rec["label"], digits), {"note": "error: " + rec["error"]})
                 continue
-            self.results[("mpmath", rec["label"], digits)] = {
-                "seconds": rec["seconds"], "calls": rec["calls"], "result": rec["result"]}
+            self.keep_fastest(("mpmath", rec["label"], digits), {
+                "seconds": rec["seconds"], "calls": rec["calls"], "result": rec["result"]})
         for m in labels:
             if m not in seen:
                 note = ("timed out after %s" % fmt_time(timeout)) if timed_out else "failed"
-                self.results[("mpmath", m, digits)] = {"note": note}
+                self.keep_fastest(("mpmath", m, digits), {"note": note})
 
     def bc_time(self, digits, line, calls, timeout):
         script = "scale=%d\n%s" % (digits, (line + "\n") * calls)
@@ -197,11 +224,11 @@ class Runners:
             while True:
                 elapsed, text, timed_out = self.bc_time(digits, line, calls, timeout + 20 * least)
                 if timed_out:
-                    self.results[("bc", m, digits)] = {"note": "timed out after %s" % fmt_time(timeout)}
+                    self.keep_fastest(("bc", m, digits), {"note": "timed out after %s" % fmt_time(timeout)})
                     break
                 work = elapsed - base
                 if work >= least or calls >= most:
-                    self.results[("bc", m, digits)] = {"seconds": max(work, 0.0) / calls, "calls": calls,
-                                                       "result": text}
+                    self.keep_fastest(("bc", m, digits), {"seconds": max(work, 0.0) / calls, "calls": calls,
+                                                          "result": text})
                     break
                 calls = min(most, calls * 10)

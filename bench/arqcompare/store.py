@@ -8,7 +8,7 @@ import sys
 import time
 
 from .allocs import ALLOCS, BEFORE_ALLOCS
-from .common import PEERS, RUNNERS, clip, num
+from .common import PEERS, RUNNERS, TARGETS, clip, num
 
 
 class Store:
@@ -29,6 +29,8 @@ class Store:
         self.versions.update(data.get("versions", {}))
         if data.get("results"):  # the prime test's numbers of that run
             self.loaded_sizes.update({(s["case"], s["digits"]): s["size"] for s in data.get("sizes", [])})
+        if data.get("instructions"):
+            self.instructions = data["instructions"]
         if data.get("prime"):
             self.prime = data["prime"]
             m = data.get("meta", {})
@@ -84,7 +86,8 @@ class Store:
                 for (r, m, d), val in sorted(self.results.items())]
         sizes = [{"case": m, "digits": d, "size": n} for (m, d), n in sorted(self.sizes.items()) if self.results]
         head = {"meta": self.meta, "versions": self.versions, "loads": self.loads, "sizes": sizes,
-                "prime": self.prime}
+                "prime": self.prime, "instructions": self.instructions,
+                "targets": {k: v for k, v in TARGETS.items() if k != "about"}}
         with open(path, "w") as f:
             if not compact:
                 json.dump(dict(head, results=rows), f, indent=1)

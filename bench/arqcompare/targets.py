@@ -1,9 +1,15 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
-"""The speed targets: ratios, the faster library, growth exponents, the
-misses of each case and the summary of every target."""
+"""The speed targets (bench/targets.json): ratios, the faster library,
+growth exponents, the misses of each case and the summary of every target."""
 import math
 
-from .common import FIT_HIGH, FIT_LOW, GRID_DIGITS, LABEL, LIBS, POWM, POWM_ROUNDS, PRIME, TEXT_METHODS, TOP, fmt_time
+from .common import (FIT_HIGH, FIT_LOW, GRID_DIGITS, LABEL, LIBS, POWM, POWM_ROUNDS, PRIME, TARGETS, TEXT_METHODS,
+                     TOP, fmt_time, most_at)
+from .methods import GROUP
+
+T = TARGETS["table"]
+LEAN = TARGETS["lean"]
+GRID_MOST = TARGETS["grid"]["most"]
 
 
 class Targets:
@@ -58,33 +64,34 @@ class Targets:
             return None
         out = []
         lib, lib_r = self.best_lib(label, digits)
-        if lib and a > 1.25 * lib:
+        if lib and a > T["lib_most"] * lib:
             out.append(("lib", "%.2f× %s" % (a / lib, LABEL[lib_r])))
         mm = self.seconds("mpmath", label, digits)
-        if mm and a > mm:
+        if mm and a > T["mpmath_most"] * mm:
             out.append(("mpmath", "%.2f× mpmath" % (a / mm)))
         mu = self.seconds("mpfr", label, digits)
         if mu:
-            if a > 2 * mu:
-                out.append(("mpfr", "%.2f× MPFR(d), over 2×" % (a / mu)))
+            if a > T["mpfr_most"] * mu:
+                out.append(("mpfr", "%.2f× MPFR(d), over %g×" % (a / mu, T["mpfr_most"])))
             elif lib and lib <= mu and a > mu:
                 out.append(("mpfr", "%.2f× MPFR(d)" % (a / mu)))
         if digits == TOP:
             first = self.seconds("arq/first", label, digits)
-            if self.method[label] == "Arqfact":
-                if a >= 4:
-                    out.append(("time", "%s a call ≥ 4 s" % fmt_time(a)))
-                if first is not None and first >= 10:
-                    out.append(("time", "first call %s ≥ 10 s" % fmt_time(first)))
-            else:
-                if a >= 1:
-                    out.append(("time", "%s a call ≥ 1 s" % fmt_time(a)))
-                if first is not None and first >= 1:
-                    out.append(("time", "first call %s ≥ 1 s" % fmt_time(first)))
+            fact = self.method[label] == "Arqfact"
+            most, first_most = (T["fact_time_most_s"], T["fact_first_most_s"]) if fact else \
+                (T["time_most_s"], T["first_most_s"])
+            if a >= most:
+                out.append(("time", "%s a call ≥ %g s" % (fmt_time(a), most)))
+            if first is not None and first >= first_most:
+                out.append(("time", "first call %s ≥ %g s" % (fmt_time(first), first_most)))
         if label in TEXT_METHODS:
-            bound = 2.0 if digits <= 100 else 1.5
+            bound = most_at(T["text_most"], digits)
             if mu and a > bound * mu:
                 out.append(("text", "%.2f× MPFR(d) > %g×" % (a / mu, bound)))
+        lean = self.seconds("lean", label, digits)
+        bound = most_at(LEAN["most"], digits)
+        if lean and bound and GROUP[self.method[label]] in LEAN["groups"] and a > bound * lean:
+            out.append(("lean", "%.2f× MPFR lean > %g×" % (a / lean, bound)))
         return out
 
     def growth_misses(self, label):
@@ -94,28 +101,37 @@ class Targets:
             return None
         out = []
         _, lib_r = self.best_lib(label, FIT_HIGH)
-        if lib_r and self.growth(lib_r, label) is not None and k > self.growth(lib_r, label) + 0.2:
-            out.append(("growth", "k %.2f > %s's %.2f + 0.2" % (k, LABEL[lib_r], self.growth(lib_r, label))))
+        slack, text_slack = T["growth_lib_slack"], T["growth_text_slack"]
+        if lib_r and self.growth(lib_r, label) is not None and k > self.growth(lib_r, label) + slack:
+            out.append(("growth", "k %.2f > %s's %.2f + %g" % (k, LABEL[lib_r], self.growth(lib_r, label), slack)))
         if label in TEXT_METHODS and self.growth("mpfr", label) is not None and \
-                k > self.growth("mpfr", label) + 0.1:
-            out.append(("text growth", "k %.2f > MPFR(d)'s %.2f + 0.1" % (k, self.growth("mpfr", label))))
+                k > self.growth("mpfr", label) + text_slack:
+            out.append(("text growth", "k %.2f > MPFR(d)'s %.2f + %g" % (k, self.growth("mpfr", label), text_slack)))
         return out
 
 
     def summary(self):
         """The targets, each with how many cases met it and the misses."""
         out = ["== targets =="]
+        lean_digits = [int(d) for d in LEAN["most"]]
         groups = [
-            ("functions: at most 1.25× the faster library at the plug-in's bits", "lib", None),
-            ("functions: never slower than mpmath", "mpmath", None),
-            ("functions: not slower than MPFR(d) where the faster library is not, never over 2×", "mpfr", None),
-            ("functions: at %d digits under 1 s (factorial: 4 s, first call 10 s)" % TOP, "time", [TOP]),
-            ("text path: within 1.5× MPFR(d) at 1000-30000 digits, 2× at 16 and 100", "text", None),
+            ("functions: at most %g× the faster library at the plug-in's bits" % T["lib_most"], "lib", None),
+            ("functions: never slower than %g× mpmath" % T["mpmath_most"], "mpmath", None),
+            ("functions: not slower than MPFR(d) where the faster library is not, never over %g×" % T["mpfr_most"],
+             "mpfr", None),
+            ("functions: at %d digits under %g s (factorial: %g s, first call %g s)"
+             % (TOP, T["time_most_s"], T["fact_time_most_s"], T["fact_first_most_s"]), "time", [TOP]),
+            ("text path: within %s× MPFR(d)" % ", ".join("%g (%s digits)" % (v, d) for d, v in T["text_most"].items()),
+             "text", None),
+            ("value methods against MPFR's lean pipeline: at most %s" % ", ".join(
+                "%g× at %s digits" % (v, d) for d, v in LEAN["most"].items()), "lean", lean_digits),
         ]
         for title, target, only in groups:
             evaluated, missed = 0, {}
             for m in self.labels:
                 if target == "text" and m not in TEXT_METHODS:
+                    continue
+                if target == "lean" and GROUP[self.method[m]] not in LEAN["groups"]:
                     continue
                 for d in self.args.digits:
                     if only and d not in only:
@@ -137,8 +153,9 @@ class Targets:
                 out.append("    %s: %s" % (m, "; ".join(items)))
             del n
         if FIT_LOW in self.args.digits and FIT_HIGH in self.args.digits:
-            for title, target in (("growth 1000->10000 within 0.2 of the faster library's", "growth"),
-                                  ("text path growth within 0.1 of MPFR(d)'s", "text growth")):
+            for title, target in (("growth 1000->10000 within %g of the faster library's" % T["growth_lib_slack"],
+                                   "growth"),
+                                  ("text path growth within %g of MPFR(d)'s" % T["growth_text_slack"], "text growth")):
                 evaluated, missed = 0, []
                 for m in self.labels:
                     if target == "text growth" and m not in TEXT_METHODS:
@@ -155,10 +172,11 @@ class Targets:
         grid = [(m, d, self.grid_ratio(m, d)) for d in self.args.digits if d in GRID_DIGITS for m in self.labels
                 if (m, d) in self.cases]
         if grid:
-            over = [(m, d, r) for m, d, r in grid if r is not None and r > 1.0]
-            out.append("ratio grid at %s digits: every cell at most 1.0 (%s against %d GMP modular powers) — met in "
-                       "%d of %d cells" % (" and ".join(str(d) for d in GRID_DIGITS if d in self.args.digits), PRIME,
-                                           POWM_ROUNDS, sum(1 for _, _, r in grid if r is not None and r <= 1.0),
+            over = [(m, d, r) for m, d, r in grid if r is not None and r > GRID_MOST]
+            out.append("ratio grid at %s digits: every cell at most %g (%s against %d GMP modular powers) — met in "
+                       "%d of %d cells" % (" and ".join(str(d) for d in GRID_DIGITS if d in self.args.digits),
+                                           GRID_MOST, PRIME, POWM_ROUNDS,
+                                           sum(1 for _, _, r in grid if r is not None and r <= GRID_MOST),
                                            sum(1 for _, _, r in grid if r is not None)))
             out += ["    %s at %d: %.3f" % x for x in over]
         return out
