@@ -4,7 +4,6 @@
 reference pages; no tool has data for a method that is not registered.
 
     method_coverage.py --arq ARQ --plugin PLUGIN --root SOURCE [--replay ARQ_REPLAY]
-                       [--pending SOURCE ...]
 
 The registered methods are what `arq --list` prints: the plug-in's own
 registrations. Each tool says which methods it has data for, one name a line:
@@ -15,10 +14,6 @@ A method is in the case tables when a statement of tests/cases/*.cases calls
 it, and in the reference pages when a page of docs/reference/ holds its
 declaration, as registered, in backticks. (The allocation tests check the
 method list themselves and fail for a method without a row.)
-
---pending NAME (fuzz, bench) skips a tool whose listing option is still being
-written, as long as its source does not mention the option: the skip is
-printed, and once the option is in the tree the tool is checked.
 
 Exit status 0 when nothing is missing, 1 otherwise, naming every method.
 """
@@ -84,23 +79,12 @@ def reference_names(root, declarations):
     return {name for name, decl in declarations.items() if "`%s`" % decl in pages}
 
 
-def mentions(patterns, option):
-    """True when a file matching one of the glob patterns holds the text."""
-    for pattern in patterns:
-        for path in glob.glob(pattern):
-            with open(path, encoding="utf-8", errors="replace") as f:
-                if option in f.read():
-                    return True
-    return False
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--arq", required=True)
     ap.add_argument("--plugin", required=True)
     ap.add_argument("--root", required=True, help="the source tree")
     ap.add_argument("--replay", help="the fuzz harness's arq_replay")
-    ap.add_argument("--pending", action="append", default=[], choices=["fuzz", "bench"])
     a = ap.parse_args()
     root = os.path.abspath(a.root)
 
@@ -122,11 +106,7 @@ def main():
     sources = []
     failed = []
 
-    def tool(what, where, command, pending=None):
-        if pending is not None and not mentions(pending[0], pending[1]):
-            print("method_coverage: skipped %s: %s has no %s yet (pending; checked once %s mentions it)"
-                  % (what, command[0], pending[1], " or ".join(os.path.relpath(p, root) for p in pending[0])))
-            return
+    def tool(what, where, command):
         try:
             sources.append((what, where, tool_names(run(command, what), what), True))
         except RuntimeError as e:
@@ -135,13 +115,10 @@ def main():
     tool("the random script", "ROLE in scripts/lib/random_script.py",
          [sys.executable, os.path.join(root, "scripts", "lib", "random_script.py"), "--methods"])
     if a.replay:
-        tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"],
-             ([os.path.join(root, "fuzz", "*.cpp")], '"--methods"') if "fuzz" in a.pending else None)
+        tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"])
     else:
         failed.append("the fuzz harness: no --replay given")
-    tool("the benchmark", "bench/: the drivers", [os.path.join(root, "bench", "compare"), "--list-methods"],
-         ([os.path.join(root, "bench", p) for p in ("compare", "*.py", "arqcompare/*.py")], "--list-methods")
-         if "bench" in a.pending else None)
+    tool("the benchmark", "bench/: the drivers", [os.path.join(root, "bench", "compare"), "--list-methods"])
     for what, where, find in (
             ("the case tables", "a statement in tests/cases/*.cases",
              lambda: case_table_names(root, set(registered))),
