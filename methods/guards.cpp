@@ -6,7 +6,7 @@
 #include <NTL/ZZ.h>
 
 #include "numeric/release_registry.h"
-#include "numtext/short_path.h"
+#include "numeric/short_arith.h"
 #include "settings/state.h"
 
 namespace arq {

@@ -169,11 +169,6 @@ void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {
   }
 }
 
-void ReadNumberText(NTL::RR& target, const char* text) {
-  NumberParts parts;
-  if (ScanNumberText(text, parts)) ReadNumberParts(target, parts);
-}
-
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
   if (!CopyArgument(s)) return false;
   if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return FloorOfLastFits(target);
@@ -199,13 +194,6 @@ const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s) {
   }
   ReadNumberParts(scratch, parts);
   return &scratch;
-}
-
-bool ReadArgument(NTL::RR& target, HostString s) {
-  const NTL::RR* value = ReadArgumentValue(target, s);
-  if (value == nullptr) return false;
-  if (value != &target) target = *value;
-  return true;
 }
 
 }  // namespace arq

@@ -42,16 +42,7 @@ void ReadNumberParts(NTL::RR& target, const NumberParts& parts);
 // to it.
 void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts);
 
-// Converts a text that passed the grammar check (from the point IsNumberText
-// gave) as ReadNumberParts does.
-void ReadNumberText(NTL::RR& target, const char* text);
-
-// Reads one numeric argument. On success the target holds the number (or an
-// exact copy of LastValue for "last") and the TextBuffer the argument text;
-// on failure the target is unchanged and the TextBuffer is empty.
-bool ReadArgument(NTL::RR& target, HostString s);
-
-// The same without the copy: the argument's value, which is
+// Reads one numeric argument: the argument's value, which is
 // PluginState::LastValue itself for "last" and otherwise the scratch,
 // converted into it; null when the text is not a number. The answer is
 // read-only and valid until LastValue or the scratch is next written.

@@ -11,6 +11,7 @@
 #include <NTL/ZZ_limbs.h>
 
 #include "numeric/kept.h"
+#include "numeric/limb_words.h"
 #include "numtext/digits.h"
 
 namespace arq {
@@ -150,12 +151,12 @@ bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   return true;
 }
 
-#if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
+#if ARQ_LIMB_WORDS
 
 namespace {
 
-using Limb = mp_limb_t;
-constexpr long kLimbBits = 64;
+using namespace limb_words;
+
 constexpr int kMaxLimbs = 12;
 
 // A magnitude d * 2^e on a few limbs; n = 0 for zero, else d[n - 1] != 0.
@@ -164,52 +165,6 @@ struct Fixed {
   mp_size_t n;
   long e;
 };
-
-long BitLength(const Limb* d, mp_size_t n) {
-  return n == 0 ? 0 : n * kLimbBits - __builtin_clzll(d[n - 1]);
-}
-
-bool Bit(const Limb* d, long i) { return (d[i / kLimbBits] >> (i % kLimbBits)) & 1; }
-
-// Whether any of the bits 0 to i - 1 is set.
-bool AnyBelow(const Limb* d, long i) {
-  const long whole = i / kLimbBits;
-  for (long j = 0; j < whole; ++j) {
-    if (d[j] != 0) return true;
-  }
-  const long rest = i % kLimbBits;
-  return rest != 0 && (d[whole] & ((Limb(1) << rest) - 1)) != 0;
-}
-
-// {d, n} >>= s (s < n * 64); answers the new size.
-mp_size_t ShiftRight(Limb* out, const Limb* d, mp_size_t n, long s) {
-  const mp_size_t limbs = s / kLimbBits;
-  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
-  const mp_size_t m = n - limbs;
-  if (bits != 0) {
-    mpn_rshift(out, d + limbs, m, bits);
-  } else if (out != d + limbs) {
-    memmove(out, d + limbs, static_cast<size_t>(m) * sizeof(Limb));
-  }
-  mp_size_t size = m;
-  while (size > 0 && out[size - 1] == 0) --size;
-  return size;
-}
-
-// out := {d, n} << s; out has room for n + s / 64 + 1 limbs. Answers the size.
-mp_size_t ShiftLeft(Limb* out, const Limb* d, mp_size_t n, long s) {
-  const mp_size_t limbs = s / kLimbBits;
-  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
-  mp_size_t size = n + limbs;
-  if (bits != 0) {
-    const Limb carry = mpn_lshift(out + limbs, d, n, bits);
-    if (carry != 0) out[size++] = carry;
-  } else {
-    memmove(out + limbs, d, static_cast<size_t>(n) * sizeof(Limb));
-  }
-  for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
-  return size;
-}
 
 // z := y rounded to prec bits, to nearest with ties to even, the mantissa
 // made odd: NTL's normalize. residual != 0 says the exact value lies a
@@ -293,12 +248,6 @@ constexpr unsigned long kShortPowers = 64;
 // The value of the eight digits at p, read at one step (digits.h).
 Limb EightDigits(const char* p) { return static_cast<Limb>(EightDigitValue(p)); }
 
-// Values of up to two limbs as one machine word: a mantissa of up to 124
-// bits leaves room for a quotient's two extra bits and the carry of its
-// rounding.
-using Word = unsigned __int128;
-constexpr long kWordBits = 124;
-
 // 5^k for k <= 27, the powers of five below 2^64.
 constexpr long kFiveLimbPowers = 27;
 constexpr Limb kFive[kFiveLimbPowers + 1] = {
@@ -307,18 +256,6 @@ constexpr Limb kFive[kFiveLimbPowers + 1] = {
     152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL, 95367431640625ULL,
     476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL, 59604644775390625ULL,
     298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
-
-long WordBits(Limb v) { return v == 0 ? 0 : kLimbBits - __builtin_clzll(v); }
-
-long WordBits(Word v) {
-  const Limb high = static_cast<Limb>(v >> 64);
-  return high != 0 ? 64 + WordBits(high) : WordBits(static_cast<Limb>(v));
-}
-
-long TrailingZeros(Word v) {
-  const Limb low = static_cast<Limb>(v);
-  return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<Limb>(v >> 64));
-}
 
 // NTL's normalize on a word: v (nonzero, below 2^126) rounded to prec bits
 // to nearest with ties to even, residual saying the exact value lies a
@@ -359,13 +296,6 @@ Word DivideWide(const Limb* wide, Limb d, bool& residual) {
   r = static_cast<Limb>(current - static_cast<Word>(q0) * d);
   residual = r != 0;
   return (static_cast<Word>(q1) << 64) | q0;
-}
-
-void StoreWord(NTL::RR& target, Word v, long e, bool negative) {
-  const Limb limbs[2] = {static_cast<Limb>(v), static_cast<Limb>(v >> 64)};
-  NTL::ZZ_limbs_set(target.x, limbs, limbs[1] != 0 ? 2 : 1);
-  if (negative) NTL::negate(target.x, target.x);
-  target.e = e;
 }
 
 }  // namespace
@@ -665,279 +595,10 @@ bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long
   return true;
 }
 
-
-namespace {
-
-// A magnitude on up to four limbs (an exact sum, product, shifted dividend).
-struct Wide {
-  Limb d[5];
-  mp_size_t n;
-};
-
-void Normalize(Wide& w) {
-  while (w.n > 0 && w.d[w.n - 1] == 0) --w.n;
-}
-
-// bits [s, s + 128) of w as a word.
-Word Extract(const Wide& w, long s) {
-  const long limb = s / kLimbBits;
-  const long bits = s % kLimbBits;
-  auto at = [&](long i) -> Limb { return i < w.n ? w.d[i] : 0; };
-  Limb low = at(limb), mid = at(limb + 1), high = at(limb + 2);
-  if (bits != 0) {
-    low = (low >> bits) | (mid << (kLimbBits - bits));
-    mid = (mid >> bits) | (high << (kLimbBits - bits));
-  }
-  return (static_cast<Word>(mid) << 64) | low;
-}
-
-// NTL's normalize of w * 2^e at prec <= 124 bits, on magnitudes: residual
-// > 0 says the exact value lies a little above w, < 0 a little below.
-// Answers false for zero.
-bool RoundWide(Word& v, long& e, const Wide& w, long prec, int residual) {
-  if (w.n == 0) return false;
-  const long len = BitLength(w.d, w.n);
-  if (len > prec) {
-    const long s = len - prec;
-    bool up = false;
-    if (Bit(w.d, s - 1)) {
-      if (AnyBelow(w.d, s - 1)) {
-        up = true;
-      } else if (residual != 0) {
-        up = residual > 0;
-      } else {
-        up = Bit(w.d, s);
-      }
-    }
-    v = Extract(w, s);
-    e += s;
-    if (up) ++v;
-  } else {
-    v = Extract(w, 0);
-  }
-  const long zeros = TrailingZeros(v);
-  v >>= zeros;
-  e += zeros;
-  return true;
-}
-
-// Exponents far inside NTL's range, so that no result of the short path can
-// leave it (NTL would stop the process; the general path meets that first).
-constexpr long kShortExponent = 1L << 26;
-
-// The magnitude of an operand of at most two limbs.
-bool Load(Wide& w, int& sign, const NTL::RR& x) {
-  const long n = x.mantissa().size();
-  if (n > 2 || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
-  memcpy(w.d, NTL::ZZ_limbs_get(x.mantissa()), static_cast<size_t>(n) * sizeof(Limb));
-  w.n = n;
-  sign = NTL::sign(x.mantissa());
-  return true;
-}
-
-void StoreRounded(NTL::RR& z, const Wide& w, long e, long prec, int residual, bool negative) {
-  Word v;
-  if (!RoundWide(v, e, w, prec, residual)) {
-    NTL::clear(z);
-    return;
-  }
-  StoreWord(z, v, e, negative);
-}
-
-// w := x * 2^s, when that has at most four limbs.
-bool ShiftInto(Wide& w, const Wide& x, long s) {
-  if (x.n == 0) {
-    w.n = 0;
-    return true;
-  }
-  if (BitLength(x.d, x.n) + s > 4 * kLimbBits) return false;
-  w.n = ShiftLeft(w.d, x.d, x.n, s);
-  Normalize(w);
-  return true;
-}
-
-int CompareWide(const Wide& a, const Wide& b) {
-  if (a.n != b.n) return a.n > b.n ? 1 : -1;
-  return mpn_cmp(a.d, b.d, a.n);
-}
-
-// NTL's add of a and sb * |b|, both loaded.
-bool AddSigned(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, bool subtract, long prec) {
-  if (prec > kWordBits) return false;
-  Wide x, y;
-  int sx, sy;
-  if (!Load(x, sx, a) || !Load(y, sy, b)) return false;
-  if (subtract) sy = -sy;
-  long ex = a.exponent(), ey = b.exponent();
-  if (sx == 0) {
-    StoreRounded(z, y, ey, prec, 0, sy < 0);
-    return true;
-  }
-  if (sy == 0) {
-    StoreRounded(z, x, ex, prec, 0, sx < 0);
-    return true;
-  }
-  if (ex < ey) {
-    std::swap(x, y);
-    std::swap(sx, sy);
-    std::swap(ex, ey);
-  }
-  const long d = ex - ey;
-  const long lx = BitLength(x.d, x.n);
-  const long ly = BitLength(y.d, y.n);
-  if (d > 0 && d - (prec > lx ? prec - lx : 0) >= ly + 2) {
-    // y lies below the rounding of x: x rounded, y only breaking a tie.
-    StoreRounded(z, x, ex, prec, sx == sy ? 1 : -1, sx < 0);
-    return true;
-  }
-  Wide t;
-  if (!ShiftInto(t, x, d)) return false;
-  if (sx == sy) {
-    const Limb carry = t.n >= y.n ? mpn_add(t.d, t.d, t.n, y.d, y.n) : mpn_add(t.d, y.d, y.n, t.d, t.n);
-    if (t.n < y.n) t.n = y.n;
-    if (carry != 0) t.d[t.n++] = carry;
-    StoreRounded(z, t, ey, prec, 0, sx < 0);
-    return true;
-  }
-  const int order = CompareWide(t, y);
-  if (order == 0) {
-    NTL::clear(z);
-    return true;
-  }
-  Wide r;
-  if (order > 0) {
-    mpn_sub(r.d, t.d, t.n, y.d, y.n);
-    r.n = t.n;
-  } else {
-    mpn_sub(r.d, y.d, y.n, t.d, t.n);
-    r.n = y.n;
-  }
-  Normalize(r);
-  StoreRounded(z, r, ey, prec, 0, (order > 0 ? sx : sy) < 0);
-  return true;
-}
-
-}  // namespace
-
-bool ShortAdd(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  return AddSigned(z, a, b, false, precision);
-}
-
-bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  return AddSigned(z, a, b, true, precision);
-}
-
-bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x, y;
-  int sx, sy;
-  if (!Load(x, sx, a) || !Load(y, sy, b)) return false;
-  if (sx == 0 || sy == 0) {
-    NTL::clear(z);
-    return true;
-  }
-  Wide t;
-  if (x.n >= y.n) {
-    mpn_mul(t.d, x.d, x.n, y.d, y.n);
-  } else {
-    mpn_mul(t.d, y.d, y.n, x.d, x.n);
-  }
-  t.n = x.n + y.n;
-  Normalize(t);
-  StoreRounded(z, t, a.exponent() + b.exponent(), precision, 0, sx != sy);
-  return true;
-}
-
-bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x, y;
-  int sx, sy;
-  if (!Load(x, sx, a) || !Load(y, sy, b) || sy == 0) return false;
-  if (sx == 0) {
-    NTL::clear(z);
-    return true;
-  }
-  const long lx = BitLength(x.d, x.n);
-  const long ly = BitLength(y.d, y.n);
-  long k = precision - lx + ly + 1;
-  if (k < 0) k = 0;
-  Wide t;
-  if (!ShiftInto(t, x, k)) return false;
-  Wide q;
-  Limb rest[2];
-  mpn_tdiv_qr(q.d, rest, 0, t.d, t.n, y.d, y.n);
-  q.n = t.n - y.n + 1;
-  Normalize(q);
-  const bool residual = rest[0] != 0 || (y.n == 2 && rest[1] != 0);
-  StoreRounded(z, q, a.exponent() - b.exponent() - k, precision, residual ? 1 : 0, sx != sy);
-  return true;
-}
-
-bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x;
-  int sx;
-  if (!Load(x, sx, a) || sx < 0) return false;
-  if (sx == 0) {
-    NTL::clear(z);
-    return true;
-  }
-  long k = 2 * precision - BitLength(x.d, x.n) + 1;
-  if (k < 0) k = 0;
-  if ((a.exponent() - k) & 1) k++;
-  Wide t;
-  if (!ShiftInto(t, x, k)) return false;
-  Wide root;
-  Limb rest[5];
-  const mp_size_t restSize = mpn_sqrtrem(root.d, rest, t.d, t.n);
-  root.n = (t.n + 1) / 2;
-  Normalize(root);
-  StoreRounded(z, root, (a.exponent() - k) / 2, precision, restSize != 0 ? 1 : 0, false);
-  return true;
-}
-
-bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b) {
-  const int sa = NTL::sign(a.mantissa());
-  const int sb = NTL::sign(b.mantissa());
-  if (sa != sb) {
-    order = sa > sb ? 1 : -1;
-    return true;
-  }
-  if (sa == 0) {
-    order = 0;
-    return true;
-  }
-  // Of one sign: the binary magnitudes decide, or the aligned mantissas.
-  const long la = NTL::NumBits(a.mantissa());
-  const long lb = NTL::NumBits(b.mantissa());
-  const long ma = la + a.exponent();
-  const long mb = lb + b.exponent();
-  if (ma != mb) {
-    order = (ma > mb ? 1 : -1) * sa;
-    return true;
-  }
-  if (la > 128 || lb > 128) return false;
-  Wide x, y;
-  x.n = a.mantissa().size();
-  y.n = b.mantissa().size();
-  memcpy(x.d, NTL::ZZ_limbs_get(a.mantissa()), static_cast<size_t>(x.n) * sizeof(Limb));
-  memcpy(y.d, NTL::ZZ_limbs_get(b.mantissa()), static_cast<size_t>(y.n) * sizeof(Limb));
-  const Word wa = Extract(x, 0) << (la < lb ? lb - la : 0);
-  const Word wb = Extract(y, 0) << (lb < la ? la - lb : 0);
-  order = (wa == wb ? 0 : (wa > wb ? 1 : -1)) * sa;
-  return true;
-}
-
 #else  // 32-bit limbs: the general steps throughout
 
 bool ReadShortNumber(NTL::RR&, const NumberParts&, long) { return false; }
 bool ShortDecimalDigits(char*, long&, const NTL::RR&, long) { return false; }
-bool ShortAdd(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortSubtract(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortMultiply(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortDivide(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortSquareRoot(NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortCompare(int&, const NTL::RR&, const NTL::RR&) { return false; }
 
 #endif
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The short path of the common call: texts of up to 19 significant digits
 // read straight into their RR, and values of one or two limbs written
-// straight into their digits, at working precisions of up to 128 bits. Each
+// straight into their digits, at working precisions of up to 128 bits (the
+// arithmetic on such values is numeric/short_arith.h). Each
 // gives the same bits and digits as the general steps (intake.cpp,
 // writers.cpp) or declines, and the caller takes the general steps. Taken
 // with 64-bit limbs only; with 32-bit limbs both always decline.
@@ -34,23 +35,6 @@ bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision);
 // exponent of the first; false when a has more than two limbs, D is above 35
 // or the scale 10^q it needs has |q| of 64 or more.
 bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D);
-
-// The operations of the arithmetic methods on operands of up to two limbs,
-// at working precisions of up to 124 bits: each gives z exactly as the NTL
-// routine named gives it at `precision` bits, or declines (z unchanged) when
-// an operand, the exact intermediate or the precision does not fit the
-// machine words used here. z may not be an operand.
-bool ShortAdd(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);       // NTL::add
-bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::sub
-bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::mul
-// DivideKept (NTL's div); b is not zero.
-bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);
-// SquareRootKept (NTL's SqrRoot); a >= 0.
-bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision);
-
-// The sign of a - b (NTL's compare) into *order; false when it is not
-// decided on one or two limbs.
-bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b);
 
 }  // namespace arq
 

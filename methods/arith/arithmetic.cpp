@@ -11,7 +11,7 @@
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
 #include "numeric/rr_kept.h"
-#include "numtext/short_path.h"
+#include "numeric/short_arith.h"
 
 namespace arq {
 

@@ -461,8 +461,31 @@ def run_prompt(arq, statements):
                     if not chunk:
                         return
                     out += chunk
+        # The number of read(2) in /proc/PID/syscall: 0 for a 64-bit arq, 3 for
+        # a 32-bit one (byte 4 of the ELF header: 1 = 32-bit).
+        with open(arq, "rb") as f:
+            reading = b"3 0x0 " if f.read(5)[4:5] == b"\x01" else b"0 0x0 "
+
+        def wait_for_key_read():
+            # Keys sent before arq sleeps in read() on its terminal may meet
+            # the terminal before the line editor has switched off its echo,
+            # and show twice: wait until it is reading (as a user would).
+            end = time.time() + 120
+            while time.time() < end:
+                try:
+                    with open("/proc/%d/stat" % p.pid, "rb") as f:
+                        stat = f.read()
+                    with open("/proc/%d/syscall" % p.pid, "rb") as f:
+                        call = f.read()
+                except OSError:
+                    return
+                if stat[stat.rfind(b")"):].startswith(b") S ") and call.startswith(reading):
+                    return
+                time.sleep(0.005)
+
         for i, statement in enumerate(statements):
             read_until_prompt(i + 1)  # the prompt for this statement
+            wait_for_key_read()
             os.write(master, (statement + "\r").encode())
         end = time.time() + 10
         while p.poll() is None and time.time() < end:

@@ -17,6 +17,21 @@ namespace {
 
 using NTL::RR;
 
+// A text that passed the grammar check (from the point IsNumberText gave),
+// read as an argument's text is.
+void ReadNumberText(RR& target, const char* text) {
+  arq::NumberParts parts;
+  if (arq::ScanNumberText(text, parts)) arq::ReadNumberParts(target, parts);
+}
+
+// One numeric argument, copied into target: false when it is not a number.
+bool ReadArgument(RR& target, HostString s) {
+  const RR* value = arq::ReadArgumentValue(target, s);
+  if (value == nullptr) return false;
+  if (value != &target) target = *value;
+  return true;
+}
+
 bool SameRR(const RR& x, const RR& y) {
   return x.mantissa() == y.mantissa() && x.exponent() == y.exponent();
 }
@@ -28,7 +43,7 @@ std::string Disagreement(const std::string& text, long p) {
   NTL::RRPush keep;
   NTL::RR::SetPrecision(p);
   RR ours, ntl;
-  arq::ReadNumberText(ours, number);
+  ReadNumberText(ours, number);
   NTL::conv(ntl, number);
   if (NTL::RR::precision() != p) return "precision changed";
   if (SameRR(ours, ntl)) return std::string();
@@ -132,11 +147,11 @@ TEST(IntakeConversion, ArgumentsGoThroughTheSameConversion) {
   arq::PluginState::LastValue = wide;
   RR x;
   const std::string last = "last";
-  ASSERT_TRUE(arq::ReadArgument(x, fakehost::Make(last.data(), 4)));
+  ASSERT_TRUE(ReadArgument(x, fakehost::Make(last.data(), 4)));
   EXPECT_TRUE(SameRR(x, wide));
 
   const std::string text = " \t\n-1234.5678e-9trailing";
-  ASSERT_TRUE(arq::ReadArgument(x, fakehost::Make(text.data(), static_cast<int32_t>(text.size()))));
+  ASSERT_TRUE(ReadArgument(x, fakehost::Make(text.data(), static_cast<int32_t>(text.size()))));
   RR ntl;
   NTL::conv(ntl, "-1234.5678e-9");
   EXPECT_TRUE(SameRR(x, ntl));

@@ -24,6 +24,7 @@
 #include "numtext/digits.h"
 #include "numtext/intake.h"
 #include "numeric/rr_kept.h"
+#include "numeric/short_arith.h"
 #include "numtext/short_path.h"
 #include "numtext/writers.h"
 #include "settings/state.h"

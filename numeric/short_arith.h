@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// The arithmetic of the common call on values of one or two 64-bit limbs,
+// without NTL's general normalisation: the same bits as the NTL routine each
+// one stands for, or a refusal, and the caller takes that routine. With
+// 32-bit limbs each always declines.
+#ifndef ARQ_NUMERIC_SHORT_ARITH_H
+#define ARQ_NUMERIC_SHORT_ARITH_H
+
+#include <NTL/RR.h>
+
+namespace arq {
+
+// The operations of the arithmetic methods on operands of up to two limbs,
+// at working precisions of up to 124 bits: each gives z exactly as the NTL
+// routine named gives it at `precision` bits, or declines (z unchanged) when
+// an operand, the exact intermediate or the precision does not fit the
+// machine words used here. z may not be an operand.
+bool ShortAdd(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);       // NTL::add
+bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::sub
+bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);  // NTL::mul
+// DivideKept (NTL's div); b is not zero.
+bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision);
+// SquareRootKept (NTL's SqrRoot); a >= 0.
+bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision);
+
+// The sign of a - b (NTL's compare) into *order; false when it is not
+// decided on one or two limbs.
+bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b);
+
+}  // namespace arq
+
+#endif
