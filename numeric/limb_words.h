@@ -86,6 +86,21 @@ inline long TrailingZeros(Word v) {
   return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<Limb>(v >> 64));
 }
 
+// floor((high * 2^64 + low) / d), rest := the remainder; high < d.
+inline Limb DivideLimbs(Limb high, Limb low, Limb d, Limb& rest) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  Limb q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
+  rest = r;
+  return q;
+#else
+  const Word n = (static_cast<Word>(high) << 64) | low;
+  const Limb q = static_cast<Limb>(n / d);
+  rest = static_cast<Limb>(n - static_cast<Word>(q) * d);
+  return q;
+#endif
+}
+
 inline void StoreWord(NTL::RR& target, Word v, long e, bool negative) {
   const Limb limbs[2] = {static_cast<Limb>(v), static_cast<Limb>(v >> 64)};
   NTL::ZZ_limbs_set(target.x, limbs, limbs[1] != 0 ? 2 : 1);

@@ -18,20 +18,24 @@
 
 namespace arq {
 
-// The value of the eight digits at p (characters 0 to 9), read at one step:
-// the bytes as one little-endian word, their digit values paired, the pairs
-// paired and the quadruples paired.
+// The value of eight digit characters held as a little-endian word: their
+// digit values paired, the pairs paired and the quadruples paired.
+inline uint32_t EightDigitWordValue(uint64_t v) {
+  v -= 0x3030303030303030ULL;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+  return static_cast<uint32_t>(v);
+}
+
+// The value of the eight digits at p (characters 0 to 9), read at one step.
 inline uint32_t EightDigitValue(const char* p) {
   uint64_t v;
   memcpy(&v, p, sizeof v);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   v = __builtin_bswap64(v);
 #endif
-  v -= 0x3030303030303030ULL;
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
-  return static_cast<uint32_t>(v);
+  return EightDigitWordValue(v);
 }
 
 // z := the whole number of the n digits at `digits` (characters 0 to 9; no

@@ -24,6 +24,26 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The end of the run of digits at p, eight bytes at a step while they lie
+// before `limit` (one past the text's NUL, so no read leaves the text): in
+// each word the lowest byte outside '0' to '9' sets the high bit of its
+// byte (the bytes below it are digits and carry nothing up).
+const char* SkipDigits(const char* p, const char* limit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (limit - p >= 8) {
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    const uint64_t outside = ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    if (outside != 0) return p + __builtin_ctzll(outside) / 8;
+    p += 8;
+  }
+#else
+  (void)limit;
+#endif
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
 // The conversion's temporaries, kept from call to call on the calling
 // thread: the digits of one argument in one run, the whole number they make
 // and the power of ten below it, both as integers and as exact values, the
@@ -78,6 +98,7 @@ bool FloorOfLastFits(NTL::ZZ& n) {
 }  // namespace
 
 bool ScanNumberText(const char* text, NumberParts& parts) {
+  const char* const limit = text + strlen(text) + 1;
   const char* p = text;
   while (IsBlank(*p)) ++p;
   parts.negative = *p == '-';
@@ -85,7 +106,7 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
   parts.integerBegin = p;
   while (*p == '0') ++p;
   const char* significant = p;
-  while (IsDigit(*p)) ++p;
+  p = SkipDigits(p, limit);
   parts.integerEnd = p;
   long count = p - significant;
   parts.fractionBegin = p;
@@ -97,7 +118,7 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
       while (*p == '0') ++p;
     }
     significant = p;
-    while (IsDigit(*p)) ++p;
+    p = SkipDigits(p, limit);
     parts.fractionEnd = p;
     count += p - significant;
     if (!integerDigits && p == parts.fractionBegin) return false;

@@ -245,6 +245,9 @@ void Store(NTL::RR& target, const Fixed& v, bool negative) {
 constexpr long kShortDigits = 19;
 constexpr unsigned long kShortPowers = 64;
 
+// 10^k for k < 8.
+constexpr Limb kTenPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 // The value of the eight digits at p, read at one step (digits.h).
 Limb EightDigits(const char* p) { return static_cast<Limb>(EightDigitValue(p)); }
 
@@ -288,12 +291,8 @@ void ShiftWordLeft(Limb* wide, Limb v, long k) {
 // not zero.
 Word DivideWide(const Limb* wide, Limb d, bool& residual) {
   Limb r = wide[2] % d;
-  Word current = (static_cast<Word>(r) << 64) | wide[1];
-  const Limb q1 = static_cast<Limb>(current / d);
-  r = static_cast<Limb>(current - static_cast<Word>(q1) * d);
-  current = (static_cast<Word>(r) << 64) | wide[0];
-  const Limb q0 = static_cast<Limb>(current / d);
-  r = static_cast<Limb>(current - static_cast<Word>(q0) * d);
+  const Limb q1 = DivideLimbs(r, wide[1], d, r);
+  const Limb q0 = DivideLimbs(r, wide[0], d, r);
   residual = r != 0;
   return (static_cast<Word>(q1) << 64) | q0;
 }
@@ -318,7 +317,21 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
       p += 8;
     }
   }
+  const long rest = parts.fractionEnd - p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (rest > 1 && parts.fractionEnd - 8 >= parts.integerBegin) {
+    // The last rest digits at one step: the eight bytes ending with them
+    // (all inside the number's text), those before them made zeros.
+    uint64_t v;
+    memcpy(&v, parts.fractionEnd - 8, sizeof v);
+    const uint64_t before = (uint64_t(1) << (8 * (8 - rest))) - 1;
+    v = (v & ~before) | (0x3030303030303030ULL & before);
+    whole = whole * kTenPowers[rest] + EightDigitWordValue(v);
+    p = parts.fractionEnd;
+  }
+#endif
   for (; p < parts.fractionEnd; ++p) whole = whole * 10 + static_cast<Limb>(*p - '0');
+  (void)rest;
   if (whole == 0) {
     NTL::clear(target);
     return true;
@@ -401,7 +414,14 @@ constexpr char kPairs[] =
 // (leading zeros); answers where they begin.
 char* WriteLimbDigits(char* end, Limb v, long width) {
   char* p = end;
-  while (v >= 100) {
+  while (v >= 10000) {
+    const unsigned four = static_cast<unsigned>(v % 10000);
+    v /= 10000;
+    p -= 4;
+    memcpy(p, kPairs + 2 * (four / 100), 2);
+    memcpy(p + 2, kPairs + 2 * (four % 100), 2);
+  }
+  if (v >= 100) {
     const unsigned pair = static_cast<unsigned>(v % 100);
     v /= 100;
     p -= 2;
@@ -568,9 +588,12 @@ bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long
   char* const end = text + sizeof text;
   char* start;
   if ((B >> 64) != 0) {
-    const Limb high = static_cast<Limb>(B / kTenToThe19);
-    if (high >= kTenToThe19) return false;  // B >= 10^38: never
-    start = WriteLimbDigits(end, static_cast<Limb>(B - static_cast<Word>(high) * kTenToThe19), 19);
+    // B < 10^38 (never more): its part above 10^19 fits a limb.
+    if (static_cast<Limb>(B >> 64) >= kTenToThe19) return false;
+    Limb low;
+    const Limb high = DivideLimbs(static_cast<Limb>(B >> 64), static_cast<Limb>(B), kTenToThe19, low);
+    if (high >= kTenToThe19) return false;
+    start = WriteLimbDigits(end, low, 19);
     if (high != 0) start = WriteLimbDigits(start, high, 0);
   } else {
     start = WriteLimbDigits(end, static_cast<Limb>(B), 0);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The grammar check and both writers, tested on the plug-in's own routines.
+#include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -35,6 +37,33 @@ TEST(GrammarCheck, AcceptsNumbersAndRefusesEverythingElse) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(arq::IsNumberText(row.text), row.accepted) << "[" << row.text << "]";
+  }
+}
+
+// The digit runs end at the first byte outside '0' to '9', whatever it is
+// and wherever it falls in a word the scan reads at one step; a run that
+// ends the text ends at its NUL (the text sits at the end of its own
+// allocation, so a read past it is a fault under the sanitizers).
+TEST(GrammarCheck, DigitRunsEndAtTheFirstOtherByte) {
+  for (int length = 0; length <= 24; ++length) {
+    for (int b = 0; b < 256; ++b) {
+      if (b >= '0' && b <= '9') continue;
+      for (const char* shape : {"1%s", "0.%s"}) {
+        std::string digits(static_cast<size_t>(length), '7');
+        if (b != 0) digits += static_cast<char>(b);
+        char buffer[64];
+        snprintf(buffer, sizeof buffer, shape, digits.c_str());
+        const std::string text = std::string(buffer) + "5";  // digits after the stop are not read
+        std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+        memcpy(exact.get(), text.c_str(), text.size() + 1);
+        if (b == 0) exact[strlen(buffer)] = '\0';
+        arq::NumberParts parts;
+        const bool fraction = shape[0] == '0';
+        ASSERT_TRUE(arq::ScanNumberText(exact.get(), parts)) << "[" << text << "]";
+        const char* end = fraction ? parts.fractionEnd : parts.integerEnd;
+        EXPECT_EQ(end - exact.get(), (fraction ? 2 : 1) + length) << "byte " << b << " after " << length;
+      }
+    }
   }
 }
 
