@@ -340,13 +340,14 @@ const std::vector<const char*>& LaterMethods() {
 
 const char* ReadMethod(Reader& in, const std::vector<const char*>& later) {
   const uint8_t code = in.byte();
-  if (code == kEscape && !later.empty()) return later[in.byte() % later.size()];
-  return kCorpusMethods[code % kCorpusMethodCount];
+  if (code != kEscape) return kCorpusMethods[code % kCorpusMethodCount];
+  const uint8_t k = in.byte();
+  return later.empty() ? nullptr : later[k % later.size()];
 }
 
 const char* ReadMethod(Reader& in) {
   const char* name = ReadMethod(in, LaterMethods());
-  return arq::method_list::Find(name) != nullptr ? name : nullptr;
+  return name != nullptr && arq::method_list::Find(name) != nullptr ? name : nullptr;
 }
 
 bool AppendMethodCode(const std::string& name, std::vector<uint8_t>& out) {
@@ -408,6 +409,7 @@ std::string DecoderSelfTest() {
                     const char* want, size_t used, const char* what) {
     Reader in(bytes.data(), bytes.size());
     const char* got = ReadMethod(in, later);
+    if (got == nullptr) got = "no call";
     size_t left = 0;
     while (!in.empty()) in.byte(), ++left;
     if (strcmp(got, want) != 0 || bytes.size() - left != used)
@@ -416,12 +418,13 @@ std::string DecoderSelfTest() {
                   "\n";
   };
   const std::vector<const char*> none, two = {"ArqcubeRoot", "Arqhypot"};
-  // With the 51 of the corpus, every byte is byte % 51 and reads one byte.
+  // With the 51 of the corpus, every byte but the escape is byte % 51 and
+  // reads one byte; the escape reads two and makes no call.
   expect({0, 7}, none, "Arqadd", 1, "0");
   expect({50, 7}, none, "ArqisItPrime", 1, "50");
   expect({51, 7}, none, "Arqadd", 1, "51");
   expect({254, 7}, none, "ArqisItPrime", 1, "254");  // 254 = 4 * 51 + 50
-  expect({255, 7}, none, "Arqadd", 1, "255 with no later method");
+  expect({255, 7}, none, "no call", 2, "255 with no later method");
   // With later methods, 255 and the next byte pick one of them; the other
   // codes keep their meaning.
   expect({255, 0}, two, "ArqcubeRoot", 2, "255 0 with two later methods");

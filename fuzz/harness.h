@@ -34,11 +34,13 @@
 // registration order of then (kCorpusMethods in decoder.cpp), and a code
 // keeps the meaning it had:
 //   byte c < 255:  kCorpusMethods[c % 51]
-//   byte 255:      with no method in the list beyond those 51, the same
-//                  (kCorpusMethods[255 % 51], Arqadd); else an escape: the
-//                  next byte k picks later[k % later count], `later` being
-//                  the list's methods that kCorpusMethods lacks, in the
-//                  list's order.
+//   byte 255:      an escape, reserved for methods added to the list later:
+//                  the next byte k picks later[k % later count], `later`
+//                  being the list's methods that kCorpusMethods lacks, in
+//                  the list's order; while there is none, no call (its
+//                  arguments are not read). So adding a method gives the
+//                  escaped calls of the corpus to the new method and changes
+//                  no other call.
 // A code whose method has left the list makes no call (its arguments are not
 // read).
 #ifndef ARQ_FUZZ_HARNESS_H

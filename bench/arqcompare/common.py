@@ -45,8 +45,8 @@ def most_at(table, digits):
 
 
 # Methods whose text path is measured against MPFR at the user's digits.
-TEXT_METHODS = [m for m in METHODS if GROUP[m] == "text"]
-TRANSCENDENTAL = [m for m in METHODS if GROUP[m] == "function"]
+TEXT_METHODS = [m for m in METHODS if GROUP.get(m) == "text"]
+TRANSCENDENTAL = [m for m in METHODS if GROUP.get(m) == "function"]
 TOP = TARGETS["table"]["time_digits"]  # digits where the absolute time limits apply
 
 # bc -l's expression for each method ({0} and {1} are the argument texts);

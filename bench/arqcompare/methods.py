@@ -117,7 +117,11 @@ def coverage():
 
 def check(table, name):
     """A Python driver's table against the list: a method without a row, or
-    a row of no method, stops the run with their names."""
+    a row of no method, stops the run with their names. While the methods
+    are listed (ARQ_BENCH_LISTING set), list_methods names every gap of every
+    driver at once instead."""
+    if os.environ.get("ARQ_BENCH_LISTING"):
+        return
     missing = [m for m in METHODS if m not in table]
     strangers = [m for m in table if m not in FAMILY]
     if missing or strangers:

@@ -113,7 +113,9 @@ TEST_P(SteadyState, AWarmCallTakesNothingFromTheHeap) {
     const rbhost::AllocationCounts before = rbhost::CurrentAllocations();
     host.call(c.method, c.args);
     const rbhost::AllocationCounts d = rbhost::AllocationsBetween(before, rbhost::CurrentAllocations());
-    EXPECT_EQ(d.plugin, 0u) << Show(c) << " at " << digits << " digits";
+    EXPECT_EQ(d.plugin, 0u) << Show(c) << " at " << digits << " digits (the methods of the settings, "
+                            << "arithmetic, rounding and comparison families are held to none; a method "
+                            << "whose library allocates belongs to a function family of methods.def)";
   }
   // Zeros prove nothing unless the counter is in place.
   ASSERT_TRUE(rbhost::AllocationCountingActive());

@@ -12,8 +12,10 @@ registrations. Each tool says which methods it has data for, one name a line:
     benchmark      bench/compare --list-methods
 A method is in the case tables when a statement of tests/cases/*.cases calls
 it, and in the reference pages when a page of docs/reference/ holds its
-declaration, as registered, in backticks. (The allocation tests check the
-method list themselves and fail for a method without a row.)
+declaration, as registered, in backticks. Every number of methods README.md,
+docs/ and the Windows archive's README.txt state must be the registered
+count. (The allocation tests check the method list themselves and fail for
+a method without a row.)
 
 Exit status 0 when nothing is missing, 1 otherwise, naming every method.
 """
@@ -79,6 +81,29 @@ def reference_names(root, declarations):
     return {name for name, decl in declarations.items() if "`%s`" % decl in pages}
 
 
+# How the pages state the number of methods.
+COUNT = re.compile(r"\bregisters (\d+)\b|\b(\d+) (?:`Arq…` |Arq\.\.\. |global |registered )"
+                   r"(?:methods|declarations)\b|\bthe (\d+) rows\b|\bthe (\d+) methods\b|\ball (\d+) methods\b"
+                   r"|\bany of the (\d+)\b")
+
+
+def stated_counts(root):
+    """[(page:line, number)] of every place README.md, docs/ and the Windows
+    archive's README.txt state the number of methods."""
+    pages = [os.path.join(root, "README.md"), os.path.join(root, "scripts", "win32", "README.txt.in")]
+    pages += sorted(glob.glob(os.path.join(root, "docs", "*.md")) + glob.glob(os.path.join(root, "docs", "*", "*.md")))
+    found = []
+    for path in pages:
+        if os.path.basename(path).startswith("benchmarks"):
+            continue  # a run's figures: the methods it measured, not the list
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                for m in COUNT.finditer(line):
+                    found.append(("%s:%d" % (os.path.relpath(path, root), number),
+                                  int(next(g for g in m.groups() if g))))
+    return found
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--arq", required=True)
@@ -138,10 +163,14 @@ def main():
         if strict:
             for name in sorted(names - set(registered)):
                 problems.append("%s: %s has data for it, but the plug-in does not register it" % (name, what))
+    stated = stated_counts(root)
+    for where, number in stated:
+        if number != len(registered):
+            problems.append("%s states %d methods; the plug-in registers %d" % (where, number, len(registered)))
     for line in failed + problems:
         print("method_coverage: " + line)
-    print("method_coverage: %d registered methods; checked %s" % (
-        len(registered), ", ".join(what for what, _, _, _ in sources) or "nothing"))
+    print("method_coverage: %d registered methods; checked %s; %d statements of the count on the pages" % (
+        len(registered), ", ".join(what for what, _, _, _ in sources) or "nothing", len(stated)))
     return 1 if failed or problems else 0
 
 

@@ -5,11 +5,22 @@
 # its page. On the user's pages (CHECKED_PAGES) every time stated must come
 # from a quote, so a figure typed by hand fails.
 
+import os
+import re
+
 TIME_PATTERN = r"\d+(?:\.\d+)? (?:s|ms|µs)\b"
 
-ELEMENTARY = ["Arqexp", "Arqlog", "Arqlog10", "Arqexp10", "Arqpow", "Arqsin", "Arqcos", "Arqtan", "Arqasin",
-              "Arqacos", "Arqatan", "Arqatan2", "Arqsinh", "Arqcosh", "Arqtanh", "Arqasinh", "Arqacosh",
-              "Arqatanh"]
+def family_methods(*families):
+    """The methods of the method list (methods/methods.def) in the given
+    families, in the list's order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "methods", "methods.def")
+    with open(path) as f:
+        rows = re.findall(r"^ARQ_METHOD\((\w+),\s*(\w+),", f.read(), re.M)
+    return [name for name, family in rows if family in families]
+
+
+# The elementary functions, whose 30000-digit times are quoted as one span.
+ELEMENTARY = family_methods("Exponential", "Circular", "Hyperbolic")
 ERROR_FUNCTIONS = ["Arqerf", "Arqerfc"]
 GAMMA = ["Arqfact@-7.5", "Arqfact@1234.5"]  # a non-integer, and an integer above 1000 by gamma: Arqfact
 
