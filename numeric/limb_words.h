@@ -7,7 +7,6 @@
 #ifndef ARQ_NUMERIC_LIMB_WORDS_H
 #define ARQ_NUMERIC_LIMB_WORDS_H
 
-#include <string.h>
 
 #include <gmp.h>
 
@@ -46,7 +45,8 @@ inline mp_size_t ShiftRight(Limb* out, const Limb* d, mp_size_t n, long s) {
   if (bits != 0) {
     mpn_rshift(out, d + limbs, m, bits);
   } else if (out != d + limbs) {
-    memmove(out, d + limbs, static_cast<size_t>(m) * sizeof(Limb));
+    // A few limbs, copied upward (out lies at or below d + limbs).
+    for (mp_size_t i = 0; i < m; ++i) out[i] = d[limbs + i];
   }
   mp_size_t size = m;
   while (size > 0 && out[size - 1] == 0) --size;
@@ -62,7 +62,8 @@ inline mp_size_t ShiftLeft(Limb* out, const Limb* d, mp_size_t n, long s) {
     const Limb carry = mpn_lshift(out + limbs, d, n, bits);
     if (carry != 0) out[size++] = carry;
   } else {
-    memmove(out + limbs, d, static_cast<size_t>(n) * sizeof(Limb));
+    // A few limbs, copied downward (out + limbs lies at or above d).
+    for (mp_size_t i = n - 1; i >= 0; --i) out[limbs + i] = d[i];
   }
   for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
   return size;
