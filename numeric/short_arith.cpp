@@ -80,7 +80,7 @@ constexpr long kShortExponent = 1L << 26;
 bool Load(Wide& w, int& sign, const NTL::RR& x) {
   const long n = x.mantissa().size();
   if (n > 2 || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
-  memcpy(w.d, NTL::ZZ_limbs_get(x.mantissa()), static_cast<size_t>(n) * sizeof(Limb));
+  if (n > 0) memcpy(w.d, NTL::ZZ_limbs_get(x.mantissa()), static_cast<size_t>(n) * sizeof(Limb));  // zero has no limbs
   w.n = n;
   sign = NTL::sign(x.mantissa());
   return true;

@@ -169,7 +169,7 @@ struct Fixed {
 // z := y rounded to prec bits, to nearest with ties to even, the mantissa
 // made odd: NTL's normalize. residual != 0 says the exact value lies a
 // little above y (only a quotient's or root's remainder is passed here).
-void Round(Fixed& z, const Fixed& y, long prec, bool residual) {
+void RoundFixed(Fixed& z, const Fixed& y, long prec, bool residual) {
   const long len = BitLength(y.d, y.n);
   if (len == 0) {
     z.n = 0;
@@ -220,7 +220,7 @@ void Quotient(Fixed& z, const Fixed& a, const Fixed& b, long prec) {
   q.e = a.e - b.e - k;
   bool residual = false;
   for (mp_size_t i = 0; i < b.n && !residual; ++i) residual = rest[i] != 0;
-  Round(z, q, prec, residual);
+  RoundFixed(z, q, prec, residual);
 }
 
 // z := the power base^k of the kept table (k < 64), exactly.
@@ -375,7 +375,7 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
 
   if (parts.exponentPart) {
     if (exponent >= 0) {
-      Round(scale, scale, wide, false);
+      RoundFixed(scale, scale, wide, false);
       scale.e += exponent;
     } else {
       Fixed one;
@@ -395,8 +395,8 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
     product.n = v.n + scale.n;
     if (product.d[product.n - 1] == 0) --product.n;
     product.e = v.e + scale.e;
-    Round(v, product, wide, false);
-    Round(v, v, precision, false);
+    RoundFixed(v, product, wide, false);
+    RoundFixed(v, v, precision, false);
   }
   Store(target, v, parts.negative);
   return true;
