@@ -45,7 +45,7 @@ def main():
     ap.add_argument("--budget", type=float, help="largest predicted call time for MPFR, Arb and mpmath (s)")
     ap.add_argument("--bc-budget", type=float, help="largest predicted call time for bc (s)")
     ap.add_argument("--timeout", type=float, help="time-out of one plug-in process (s)")
-    ap.add_argument("--runners", help="measure only these (arq,mpfr,mpfr5,arb,mpmath,bc); with --reuse")
+    ap.add_argument("--runners", help="measure only these (of %s); with --reuse" % ",".join(RUNNERS))
     ap.add_argument("--reuse", metavar="JSON",
                     help="take the figures of the runners not measured from an earlier run's compare.json")
     ap.add_argument("--report", metavar="JSON", nargs="+",

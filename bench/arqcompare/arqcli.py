@@ -13,11 +13,11 @@ import subprocess
 import sys
 import time
 
-from .common import align, fmt_time, run_limited
+from .common import TARGETS, align, fmt_time, run_limited
 
 CLI_CASE = "Arqadd"
 CLI, BEFORE_CLI = "arq/cli", "before/cli"
-CLI_TARGET_DIGITS, CLI_TARGET = 1000, 1.2
+CLI_TARGET_DIGITS, CLI_TARGET = TARGETS["cli"]["digits"], TARGETS["cli"]["most"]
 CLI_ROUNDS = 5
 CLI_SCRIPT_BYTES = 40_000_000  # the largest script written
 # The least time of the statements of a script: the start-up subtracted

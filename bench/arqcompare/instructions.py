@@ -108,7 +108,10 @@ class Instructions:
         if not rows:
             return []
         out = ["", "== instructions a warm call (callgrind; the plug-in's handler alone, the stand-in host's own "
-               "cost apart) =="]
+               "cost apart) ==",
+               "  measured %s on %s with %s (instruction counts do not depend on the load)" % (
+                   self.meta.get("instructions_start", "?"), self.meta.get("instructions_machine") or "?",
+                   self.meta.get("instructions_valgrind", "valgrind"))]
         head = ["case", "digits", "plug-in", "target", "met", "host"] + [LABEL[r] for r in INSTRUCTION_PEERS]
         table = [head]
         met = 0

@@ -5,7 +5,7 @@ import math
 import os
 import textwrap
 
-from .common import LABEL, PLOTTED, PLOTTED_RUNNERS, POWM, POWM_ROUNDS, PRIME, fmt_time
+from .common import LABEL, PLOTTED, PLOTTED_RUNNERS, POWM, POWM_ROUNDS, PRIME, TARGETS, fmt_time
 
 
 class Pictures:
@@ -69,7 +69,13 @@ class Pictures:
 
     def subtitle(self):
         when = self.meta.get("start", "")
-        return "%s, %s" % (self.meta.get("machine", "").split(",")[0], when) if when else ""
+        if not when:
+            return ""
+        text = "%s, %s" % (self.meta.get("machine", "").split(",")[0], when)
+        loads = getattr(self, "loads", None)
+        if loads:
+            text += ", load average %s to %s" % ("%.1f" % loads[0][0], "%.1f" % loads[-1][0])
+        return text
 
     def draw_time(self, plt):
         import matplotlib.ticker
@@ -227,8 +233,9 @@ class Pictures:
                 if est:
                     ax.plot([x], [y], "o", mfc="white", color=colours[k % len(colours)], ms=6)
         trials = rows[0]["trials"]
-        ax.axhline(2.5, color="#c0392b", lw=0.8, ls=":")
-        ax.text(1, 2.5, " target with at least numTrials cores: 2.5", color="#c0392b", fontsize=7.5, va="bottom")
+        most = TARGETS["prime"]["powm_most"]
+        ax.axhline(most, color="#c0392b", lw=0.8, ls=":")
+        ax.text(1, most, " target with at least numTrials cores: %g" % most, color="#c0392b", fontsize=7.5, va="bottom")
         ax.axhline(1 + trials, color="#777777", lw=0.8, ls=":")
         ax.text(most, 1 + trials, "1 + numTrials rounds, one after the other ", color="#555555", fontsize=7.5,
                 va="bottom", ha="right")

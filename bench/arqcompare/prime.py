@@ -7,7 +7,10 @@ import subprocess
 import sys
 import time
 
-from .common import MERSENNE_FORMULA, PRIME, align, fmt_time, run_limited
+from .common import MERSENNE_FORMULA, PRIME, TARGETS, align, fmt_time, run_limited
+
+POWM_MOST = TARGETS["prime"]["powm_most"]
+COMPOSITE_MOST = TARGETS["prime"]["composite_most"]
 
 
 class Prime:
@@ -167,11 +170,11 @@ class Prime:
                     verdict = "not judged: %d CPUs < numTrials %d" % (cell["cpus"], r["trials"])
                 else:
                     x = cell["seconds"] / r["powm"]
-                    verdict = "%.2f modular powers: %s" % (x, "met" if x <= 2.5 else "missed")
-                out.append("  target, at most 2.5 modular powers on at least numTrials cores: %s %s"
-                           % (r["number"], verdict))
+                    verdict = "%.2f modular powers: %s" % (x, "met" if x <= POWM_MOST else "missed")
+                out.append("  target, at most %g modular powers on at least numTrials cores: %s %s"
+                           % (POWM_MOST, r["number"], verdict))
             elif "seconds" in one:
                 x = cell["seconds"] / one["seconds"]
-                out.append("  target, a composite no slower on all cores than on one: %s %.2f× the 1-core time: %s"
-                           % (r["number"], x, "met" if x <= 1.1 else "missed"))
+                out.append("  target, a composite on all cores at most %g× its time on one: %s %.2f× the 1-core time: %s"
+                           % (COMPOSITE_MOST, r["number"], x, "met" if x <= COMPOSITE_MOST else "missed"))
         return "\n".join(out) + "\n"
