@@ -100,7 +100,14 @@ def main():
                 b.load(path)
             if not digits_given and b.results:
                 args.digits = b.digits_measured()
+            loaded_versions = dict(b.versions)
             b.setup()
+            # The files' runners count, not what this machine has installed
+            # now: a runner with figures is shown with its run's version.
+            for r in {key[0].split("/")[0] for key in b.results}:
+                b.available[r] = True
+                if r in loaded_versions:
+                    b.versions[r] = loaded_versions[r]
             b.sizes.update(b.loaded_sizes)
             if b.results:
                 sys.stdout.write(b.table_text())

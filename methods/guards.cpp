@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "methods/guards.h"
 
+#include <math.h>
+
 #include <algorithm>
 
 #include <NTL/ZZ.h>
@@ -80,7 +82,30 @@ bool AbsAbove(const NTL::RR& x, const NTL::RR& bound) {
   return NTL::sign(gSignOfSum) < 0;
 }
 
+namespace {
+
+// -1 when |x| < bound, 1 when |x| > bound, 0 when the binary magnitudes
+// leave it open (bound > 0). NTL's compare with a double converts the double
+// to an RR first, which costs more than a short call's whole computation.
+int MagnitudeOrder(const NTL::RR& x, double bound) {
+  if (NTL::IsZero(x)) return -1;
+  int e = 0;
+  frexp(bound, &e);  // 2^(e-1) <= bound < 2^e
+  const long m = BinaryMagnitude(x);  // 2^(m-1) <= |x| < 2^m
+  if (m < e) return -1;
+  if (m > e) return 1;
+  return 0;
+}
+
+}  // namespace
+
+bool AbsAbove(const NTL::RR& x, double bound) {
+  if (const int order = MagnitudeOrder(x, bound)) return order > 0;
+  return NTL::sign(x) < 0 ? x < -bound : x > bound;
+}
+
 bool AbsAtLeast(const NTL::RR& x, double bound) {
+  if (const int order = MagnitudeOrder(x, bound)) return order > 0;
   return NTL::sign(x) < 0 ? x <= -bound : x >= bound;
 }
 

@@ -53,6 +53,9 @@ void ExactAbs(NTL::RR& r, const NTL::RR& x);
 // |x| > bound, |x| >= bound, judged on the whole x (bound >= 0): by the
 // binary magnitudes where they differ, in full where they tie.
 bool AbsAbove(const NTL::RR& x, const NTL::RR& bound);
+// |x| > bound, |x| >= bound for a double bound > 0, judged on the whole x:
+// by binary magnitudes where they decide, against the double where not.
+bool AbsAbove(const NTL::RR& x, double bound);
 bool AbsAtLeast(const NTL::RR& x, double bound);
 
 }  // namespace arq

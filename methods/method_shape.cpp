@@ -7,6 +7,7 @@
 #include "numeric/kept.h"
 #include "numtext/writers.h"
 #include "numeric/release_registry.h"
+#include "numeric/short_arith.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -70,7 +71,7 @@ HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
   if (error != nullptr) {
     SetText(error);
   } else {
-    NTL::conv(PluginState::LastValue, z);
+    if (!ShortFromInteger(PluginState::LastValue, z, NTL::RR::precision())) NTL::conv(PluginState::LastValue, z);
   }
   TrimAfterWideCall();
   return DeliverText();

@@ -279,6 +279,19 @@ bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b) {
   return true;
 }
 
+bool ShortFromInteger(NTL::RR& z, const NTL::ZZ& a, long precision) {
+  if (a.size() > 1) return false;
+  if (a.size() == 0) {
+    NTL::clear(z);
+    return true;
+  }
+  const Limb v = NTL::ZZ_limbs_get(a)[0];
+  if (WordBits(v) > precision) return false;
+  const long zeros = __builtin_ctzll(v);
+  StoreWord(z, v >> zeros, zeros, NTL::sign(a) < 0);
+  return true;
+}
+
 #else  // 32-bit limbs: the general steps throughout
 
 bool ShortAdd(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
@@ -286,6 +299,7 @@ bool ShortSubtract(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return fals
 bool ShortMultiply(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
 bool ShortDivide(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
 bool ShortSquareRoot(NTL::RR&, const NTL::RR&, long) { return false; }
+bool ShortFromInteger(NTL::RR&, const NTL::ZZ&, long) { return false; }
 bool ShortCompare(int&, const NTL::RR&, const NTL::RR&) { return false; }
 
 #endif

@@ -23,6 +23,10 @@ bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision)
 // SquareRootKept (NTL's SqrRoot); a >= 0.
 bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision);
 
+// z := a (NTL's conv) for an integer of one limb with no more bits than
+// `precision`: its odd part and power of two set directly.
+bool ShortFromInteger(NTL::RR& z, const NTL::ZZ& a, long precision);
+
 // The sign of a - b (NTL's compare) into *order; false when it is not
 // decided on one or two limbs.
 bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b);

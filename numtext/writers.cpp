@@ -240,8 +240,11 @@ bool WriteInteger(char* out, size_t capacity, const ZZ& z) {
   // NUL: the text goes straight to `out` when that room is there, through
   // the kept area when only the exact count can tell.
   if (capacity > kTextBufferSize) capacity = kTextBufferSize;
-  const size_t room = mpz_sizeinbase(view, 10) + 2;
-  if (room > capacity + 2) return false;  // at least capacity digits
+  // One limb has at most 20 digits: no need to ask GMP (the exact count
+  // then decides below).
+  const bool oneLimb = mpz_size(view) <= 1;
+  const size_t room = oneLimb ? 22 : mpz_sizeinbase(view, 10) + 2;
+  if (!oneLimb && room > capacity + 2) return false;  // at least capacity digits
   char* const text = room <= capacity ? out : gIntegerText;
   size_t length = 0;
   if (mpz_sgn(view) < 0) text[length++] = '-';

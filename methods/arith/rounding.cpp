@@ -54,10 +54,11 @@ bool SmallMagnitude(const RR& x, SmallParts& parts) {
   parts = SmallParts{0, false, false};
   if (NTL::IsZero(x)) return true;
   const NTL::ZZ& m = x.mantissa();
-  const long bits = NTL::NumBits(m);
   const long e = x.exponent();
   const mp_limb_t* d = reinterpret_cast<const mp_limb_t*>(NTL::ZZ_limbs_get(m));
   const long n = m.size();
+  static_assert(sizeof(mp_limb_t) == sizeof(unsigned long), "a limb is an unsigned long");
+  const long bits = n * GMP_NUMB_BITS - __builtin_clzl(d[n - 1]);  // NumBits(m), without the call
   if (e >= 0) {
     if (bits + e > kSmallBits) return false;
     parts.whole = static_cast<long>(BitsFrom(d, n, 0) << e);
@@ -159,8 +160,10 @@ ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
   if (SmallMagnitude(a, aParts) && SmallMagnitude(n, nParts)) {
     const long fa = SmallFloor(a, aParts);
     const long fn = SmallFloor(n, nParts);
+    // Both floors have at most kSmallBits + 1 bits (-2^kSmallBits at the
+    // most negative): above that limit they fit.
     const long limit = IntegerMagnitudeLimit();
-    if (NTL::NumBits(fa) > limit || NTL::NumBits(fn) > limit) return ErrNeedsPrecision;
+    if (limit <= kSmallBits && (NTL::NumBits(fa) > limit || NTL::NumBits(fn) > limit)) return ErrNeedsPrecision;
     if (fn == 0) return ErrDivisionByZero;
     long r = fa % fn;
     if (r != 0 && (r < 0) != (fn < 0)) r += fn;  // the sign of the divisor

@@ -12,6 +12,11 @@ namespace kernels {
 
 namespace {
 
+// Guard bits of the first round. At up to 512 bits 16 suffice nearly always
+// and the shorter series save a fifth of an erf or gamma call; beyond, the
+// balls' radii grow with the terms and 30 keep a second round rare.
+constexpr slong kShortGuardBits = 16;
+constexpr slong kShortPrecision = 512;
 constexpr slong kGuardBits = 30;
 // Rounds of doubling the working bits before the midpoint is taken as it is.
 // Only a value that is exact but not computed as an exact ball (or an exact
@@ -70,7 +75,7 @@ void ReleaseScratch() {
 // After a call: a number holding more limbs than the trim limit (a wide
 // argument's, an exact value made from it) is freed, so that what the sets
 // keep stays sized by the precision. The loop's own balls never reach the
-// limit: their last round is at 16 (p + 30) bits.
+// limit: their last round is at most 16 (p + 30) bits.
 void Trim(arf_t x, long limbLimit) {
   if (ARF_HAS_PTR(x) && ARF_PTR_ALLOC(x) > limbLimit) {
     arf_clear(x);
@@ -151,7 +156,7 @@ slong ArgumentBits(const KernelScratch& s) {
 bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context) {
   const slong p = NTL::RR::precision();
   const slong enough = p + ArgumentBits(s) + 64;
-  slong prec = p + kGuardBits;
+  slong prec = p + (p <= kShortPrecision ? kShortGuardBits : kGuardBits);
   for (int round = 1;; ++round, prec *= 2) {
     evaluate(s.value, prec, context);
     // A ball that is not finite may hold a pole only at this precision (the

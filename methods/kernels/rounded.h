@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The rounding loop every kernel runs its Arb function in: the ball is
-// computed with 30 guard bits and widened until both of its ends round to the
-// same p-bit value, so the answer is correctly rounded at p bits.
+// computed with 16 guard bits (30 above 512 bits) and widened until both of
+// its ends round to the same p-bit value, so the answer is correctly rounded
+// at p bits.
 //
 // The balls a kernel works with are kept warm from call to call in sets of
 // scratch, one set per nesting depth: a kernel takes the next set when it

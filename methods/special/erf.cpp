@@ -3,6 +3,7 @@
 // rounded by the kernels; beyond the saturation bound the limit values.
 #include <math.h>
 
+#include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
@@ -16,7 +17,7 @@ ErrorOrNull ErrorFunction(RR& r, const RR& x, bool complement) {
   const double saturation = pow(2.0, 13.0) * 0.6931;
   // x is compared whole with +-L (abs would round a wide "last" value first
   // and could carry it onto L).
-  if (NTL::compare(x, saturation) > 0 || NTL::compare(x, -saturation) < 0) {
+  if (AbsAbove(x, saturation)) {
     const bool positive = NTL::sign(x) > 0;
     NTL::conv(r, complement ? (positive ? 0.0 : 2.0) : (positive ? 1.0 : -1.0));
     return nullptr;

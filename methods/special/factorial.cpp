@@ -15,10 +15,15 @@ namespace {
 RR gAbs, gFirst, gSecond, gEstimate;
 const KeptNumbers kKept{gAbs, gFirst, gSecond, gEstimate};
 
+// Below 2^20 in magnitude E is under 20 * 2^20, far below MagnitudeLimit:
+// a short argument skips forming it.
+constexpr long kSurelySmall = 20;
+
 // E = m*x - 1.443*|x| with 2^(m-1) <= |x| < 2^m: for x > 0 an estimate of
 // log2(x!), never more than a few thousand below it. True when E passes
 // MagnitudeLimit.
 bool FactorialTooLarge(const RR& x) {
+  if (BinaryMagnitude(x) <= kSurelySmall) return false;
   NTL::abs(gAbs, x);
   NTL::mul(gFirst, x, static_cast<double>(BinaryMagnitude(gAbs)));
   NTL::mul(gSecond, gAbs, Log2OfEUpperEstimate);
@@ -36,7 +41,7 @@ ErrorOrNull Factorial(RR& r, const RR& x) {
   if (IsNegativeInteger(x)) return ErrNegativeInteger;
   // |Gamma(x + 1)| of a negative x is about 1/|x|!: the estimate of |x|!
   // keeps it inside the range.
-  if (NTL::sign(x) < 0 && FactorialTooLarge(-x)) return ErrOverflow;
+  if (NTL::sign(x) < 0 && BinaryMagnitude(x) > kSurelySmall && FactorialTooLarge(-x)) return ErrOverflow;
   return kernels::Factorial(r, x) ? nullptr : ErrOverflow;
 }
 

@@ -51,7 +51,7 @@ const Row kRows[] = {
     {"Arqtan",   {"0.7"},        kRadians, {0, 1, 92}, {1, 1, 98}},
     {"Arqsin",   {"37.5"},       kDegrees, {0, 2, 64}, {2, 2, 96}},
     {"Arqcos",   {"37.5"},       kDegrees, {0, 2, 64}, {2, 2, 96}},
-    {"Arqtan",   {"37.5"},       kDegrees, {0, 3, 65}, {3, 3, 99}},
+    {"Arqtan",   {"37.5"},       kDegrees, {0, 3, 65}, {4, 3, 99}},
     {"Arqasin",  {"0.7"},        kRadians, {0, 1, 76}, {1, 1, 111}},
     {"Arqacos",  {"0.7"},        kRadians, {0, 2, 77}, {2, 2, 112}},
     {"Arqatan",  {"0.7"},        kRadians, {0, 0, 94}, {0, 0, 93}},
@@ -68,8 +68,8 @@ const Row kRows[] = {
     {"Arqatanh", {"0.7"},        kRadians, {0, 2, 66}, {2, 2, 68}},
     {"Arqfact",  {"7.5"},        kRadians, {0, 1, 1}, {1, 1, 1}},
     {"Arqfact",  {"20"},         kRadians, {0, 0, 0}, {0, 0, 0}},
-    {"Arqerf",   {"0.7"},        kRadians, {2, 20, 158}, {10, 29, 237}},
-    {"Arqerfc",  {"0.7"},        kRadians, {11, 20, 158}, {12, 29, 239}},
+    {"Arqerf",   {"0.7"},        kRadians, {2, 20, 158}, {10, 28, 237}},
+    {"Arqerfc",  {"0.7"},        kRadians, {2, 20, 158}, {10, 28, 239}},
     {"ArqisItPrime", {"1000000007", 10}, kRadians, {0, 0, 0}, {0, 0, 0}},
 };
 // clang-format on

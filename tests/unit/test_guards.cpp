@@ -84,4 +84,43 @@ TEST(Guards, AbsAboveJudgesTheWholeValueOnBothSides) {
   for (const auto& row : kRows) EXPECT_EQ(arq::AbsAbove(Exact(row.text), bound), row.above) << row.text;
 }
 
+// Against a double bound: the magnitudes decide away from the bound's power
+// of two, the whole value next to it (400-bit values, wider than a double).
+TEST(Guards, AbsAboveAndAtLeastADoubleOnEveryEdge) {
+  const double saturation = 8192 * 0.6931;  // erf's bound, about 5677.8752
+  const struct {
+    const char* text;
+    double bound;
+    bool above, atLeast;
+  } kRows[] = {
+      {"1", 1.0, false, true},
+      {"-1", 1.0, false, true},
+      {"0.99999999999999999999999999999999999999999", 1.0, false, false},
+      {"-1.00000000000000000000000000000000000000001", 1.0, true, true},
+      {"0.5", 1.0, false, false},
+      {"1.9999", 1.0, true, true},
+      {"2", 1.0, true, true},
+      {"0", 1.0, false, false},
+      {"0", 0.25, false, false},
+      {"1e-400", 0.25, false, false},
+      {"0.25", 0.25, false, true},
+      {"-0.25000000000000000000000000000000000000001", 0.25, true, true},
+      {"0.3", 0.25, true, true},
+      {"0.2", 0.25, false, false},
+      {"0.125", 0.3, false, false},
+      {"0.299999999999999988897769753748434595763683319091796875", 0.3, false, true},  // the double 0.3
+      {"5677.875200000000404543243348598480224609375", saturation, false, true},  // the bound itself
+      {"-5677.87520000000040454324334859848022460937500000000000000000001", saturation, true, true},
+      {"5677.87", saturation, false, false},
+      {"-5677.88", saturation, true, true},
+      {"4095.9", saturation, false, false},
+      {"-8192", saturation, true, true},
+      {"1e300", saturation, true, true},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(arq::AbsAbove(Exact(row.text), row.bound), row.above) << row.text << " > " << row.bound;
+    EXPECT_EQ(arq::AbsAtLeast(Exact(row.text), row.bound), row.atLeast) << row.text << " >= " << row.bound;
+  }
+}
+
 }  // namespace

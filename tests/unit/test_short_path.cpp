@@ -398,6 +398,46 @@ TEST(ShortPath, OperationsGiveWhatNtlGives) {
 #endif
 }
 
+// The kept value of an integer answer: an integer of one limb becomes what
+// NTL's conversion makes of it (odd part and power of two), zero and powers
+// of two and both signs included; wider ones, or more bits than the
+// precision, are declined.
+TEST(ShortPath, IntegersKeptAsNtlConvertsThem) {
+  std::mt19937_64 rng(20261231);
+  RR shortResult, ntlResult;
+  long taken = 0;
+  for (long i = 0; i < 20000; ++i) {
+    NTL::RRPush keep;
+    const long p = 53 + static_cast<long>(rng() % 78);
+    NTL::RR::SetPrecision(p);
+    const long bits = static_cast<long>(rng() % 72);
+    NTL::ZZ z;
+    if (rng() % 4 == 0) {
+      NTL::power2(z, bits);  // a power of two: all of it in the exponent
+    } else {
+      NTL::RandomBits(z, bits);
+      NTL::mul(z, z, NTL::power2_ZZ(static_cast<long>(rng() % 8)));
+    }
+    if (rng() % 2 == 0) NTL::negate(z, z);
+    shortResult.e = 12345;  // a stale value must not show through
+    if (arq::ShortFromInteger(shortResult, z, p)) {
+      ++taken;
+      NTL::conv(ntlResult, z);
+      ASSERT_TRUE(SameRR(shortResult, ntlResult)) << z << " at " << p;
+      ASSERT_LE(NTL::NumBits(z), p);
+    } else {
+#if GMP_NUMB_BITS == 64
+      ASSERT_TRUE(z.size() > 1 || NTL::NumBits(z) > p) << z << " declined at " << p;
+#endif
+    }
+  }
+#if GMP_NUMB_BITS == 64
+  EXPECT_GT(taken, 10000);
+#else
+  EXPECT_EQ(taken, 0);
+#endif
+}
+
 }  // namespace
 
 namespace {
@@ -417,7 +457,8 @@ TEST(ShortPath, IntegerMethodsGiveWhatTheStepsOnZZGive) {
   const long count = Count() / 40;
   static const char* const divisors[] = {"7", "-3", "0.5", "-0.75", "1", "0.25", "1e15", "-123456789.5",
                                          "3e18", "9.3e18", "-1e19", "2", "0"};
-  for (int digits : {12, 16, 24}) {
+  // 15 digits: a limit of 60 bits, next to the machine integers' 61.
+  for (int digits : {12, 15, 16, 24}) {
     fakehost::Reset();
     arq::ArqsetPrecision(digits);
     const long limit = arq::IntegerMagnitudeLimit();
