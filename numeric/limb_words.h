@@ -102,6 +102,17 @@ inline Limb DivideLimbs(Limb high, Limb low, Limb d, Limb& rest) {
 #endif
 }
 
+// {r, an + bn} := {a, an} * {b, bn}, both at least one limb (mpn_mul wants
+// the longer operand first); answers an + bn.
+inline mp_size_t MultiplyLimbs(Limb* r, const Limb* a, mp_size_t an, const Limb* b, mp_size_t bn) {
+  if (an >= bn) {
+    mpn_mul(r, a, an, b, bn);
+  } else {
+    mpn_mul(r, b, bn, a, an);
+  }
+  return an + bn;
+}
+
 inline void StoreWord(NTL::RR& target, Word v, long e, bool negative) {
   const Limb limbs[2] = {static_cast<Limb>(v), static_cast<Limb>(v >> 64)};
   NTL::ZZ_limbs_set(target.x, limbs, limbs[1] != 0 ? 2 : 1);

@@ -188,12 +188,7 @@ bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precisio
     return true;
   }
   Wide t;
-  if (x.n >= y.n) {
-    mpn_mul(t.d, x.d, x.n, y.d, y.n);
-  } else {
-    mpn_mul(t.d, y.d, y.n, x.d, x.n);
-  }
-  t.n = x.n + y.n;
+  t.n = MultiplyLimbs(t.d, x.d, x.n, y.d, y.n);
   Normalize(t);
   StoreRounded(z, t, a.exponent() + b.exponent(), precision, 0, sx != sy);
   return true;

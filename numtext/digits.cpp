@@ -218,19 +218,34 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the kChunkDigits digits of chunk (leading zeros) ending just before
-// `end`, two at a step; answers where they begin.
-inline char* WriteChunk(char* end, mp_limb_t chunk) {
+}  // namespace
+
+char* WriteWordDigits(char* end, uint64_t v, long width) {
   char* p = end;
-  for (size_t i = 0; i + 2 <= kChunkDigits; i += 2) {
-    const size_t pair = static_cast<size_t>(chunk % 100);
-    chunk /= 100;
+  while (v >= 10000) {
+    const unsigned four = static_cast<unsigned>(v % 10000);
+    v /= 10000;
+    p -= 4;
+    memcpy(p, kPairs + 2 * (four / 100), 2);
+    memcpy(p + 2, kPairs + 2 * (four % 100), 2);
+  }
+  if (v >= 100) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
     p -= 2;
     memcpy(p, kPairs + 2 * pair, 2);
   }
-  if (kChunkDigits % 2 != 0) *--p = static_cast<char>('0' + chunk);
+  if (v >= 10) {
+    p -= 2;
+    memcpy(p, kPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  while (end - p < width) *--p = '0';
   return p;
 }
+
+namespace {
 
 // Writes the digits of v >= 0 at out, chunk by chunk: exactly `width` of
 // them (leading zeros) when width > 0, else as many as it has (at least
@@ -243,7 +258,7 @@ size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   while (n > 0) {
     mp_limb_t chunk = DivideByChunkBase(gLimbs, n);
     if (gLimbs[n - 1] == 0) --n;
-    p = WriteChunk(p, chunk);
+    p = WriteWordDigits(p, chunk, kChunkDigits);
   }
   while (p < end && *p == '0') ++p;
   size_t length = static_cast<size_t>(end - p);
@@ -303,7 +318,7 @@ void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
 
 size_t WriteDigits(char* out, const mpz_t v) {
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
-  // Up to 64 bits: straight from a machine word, two digits at a step.
+  // Up to 64 bits: straight from a machine word.
   if (n * GMP_NUMB_BITS <= 64) {
     uint64_t word = n > 0 ? v->_mp_d[0] : 0;
 #if GMP_NUMB_BITS == 32
@@ -311,19 +326,7 @@ size_t WriteDigits(char* out, const mpz_t v) {
 #endif
     char text[24];
     char* const end = text + sizeof text;
-    char* p = end;
-    while (word >= 100) {
-      const size_t pair = static_cast<size_t>(word % 100);
-      word /= 100;
-      p -= 2;
-      memcpy(p, kPairs + 2 * pair, 2);
-    }
-    if (word >= 10) {
-      p -= 2;
-      memcpy(p, kPairs + 2 * word, 2);
-    } else {
-      *--p = static_cast<char>('0' + word);
-    }
+    const char* const p = WriteWordDigits(end, word, 1);
     const size_t length = static_cast<size_t>(end - p);
     memcpy(out, p, length);
     out[length] = '\0';

@@ -60,6 +60,10 @@ mpz_srcptr TablePower(unsigned long base, unsigned long k);
 // mpz_sizeinbase(v, 10) + 1 characters); answers their number.
 size_t WriteDigits(char* out, const mpz_t v);
 
+// Writes the digits of v ending just before `end`, four at a step, at least
+// `width` of them (leading zeros) and at least one; answers where they begin.
+char* WriteWordDigits(char* end, uint64_t v, long width);
+
 }  // namespace arq
 
 #endif

@@ -387,12 +387,7 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
       Quotient(scale, one, power, wide);
     }
     Fixed product;
-    if (v.n >= scale.n) {
-      mpn_mul(product.d, v.d, v.n, scale.d, scale.n);
-    } else {
-      mpn_mul(product.d, scale.d, scale.n, v.d, v.n);
-    }
-    product.n = v.n + scale.n;
+    product.n = MultiplyLimbs(product.d, v.d, v.n, scale.d, scale.n);
     if (product.d[product.n - 1] == 0) --product.n;
     product.e = v.e + scale.e;
     RoundFixed(v, product, wide, false);
@@ -403,39 +398,6 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
 }
 
 namespace {
-
-// The two-digit pairs 00 to 99.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the digits of v ending just before `end`, at least `width` of them
-// (leading zeros); answers where they begin.
-char* WriteLimbDigits(char* end, Limb v, long width) {
-  char* p = end;
-  while (v >= 10000) {
-    const unsigned four = static_cast<unsigned>(v % 10000);
-    v /= 10000;
-    p -= 4;
-    memcpy(p, kPairs + 2 * (four / 100), 2);
-    memcpy(p + 2, kPairs + 2 * (four % 100), 2);
-  }
-  if (v >= 100) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
-    p -= 2;
-    memcpy(p, kPairs + 2 * pair, 2);
-  }
-  if (v >= 10) {
-    p -= 2;
-    memcpy(p, kPairs + 2 * v, 2);
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
-  while (end - p < width) *--p = '0';
-  return p;
-}
 
 constexpr Limb kTenToThe19 = 10000000000000000000ULL;
 
@@ -479,12 +441,7 @@ bool LimbScale(Word& B, const Fixed& m, long bits, long E, long q) {
     mpz_srcptr five = TablePower(5, static_cast<unsigned long>(s));
     const mp_size_t fn = static_cast<mp_size_t>(mpz_size(five));
     Limb product[kMaxLimbs + 4];
-    if (fn >= m.n) {
-      mpn_mul(product, mpz_limbs_read(five), fn, m.d, m.n);
-    } else {
-      mpn_mul(product, m.d, m.n, mpz_limbs_read(five), fn);
-    }
-    mp_size_t pn = fn + m.n;
+    mp_size_t pn = MultiplyLimbs(product, mpz_limbs_read(five), fn, m.d, m.n);
     while (pn > 0 && product[pn - 1] == 0) --pn;
     const long shift = E + s;
     if (shift >= 0) {
@@ -593,10 +550,10 @@ bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long
     Limb low;
     const Limb high = DivideLimbs(static_cast<Limb>(B >> 64), static_cast<Limb>(B), kTenToThe19, low);
     if (high >= kTenToThe19) return false;
-    start = WriteLimbDigits(end, low, 19);
-    if (high != 0) start = WriteLimbDigits(start, high, 0);
+    start = WriteWordDigits(end, low, 19);
+    if (high != 0) start = WriteWordDigits(start, high, 0);
   } else {
-    start = WriteLimbDigits(end, static_cast<Limb>(B), 0);
+    start = WriteWordDigits(end, static_cast<Limb>(B), 0);
   }
   const long len = end - start;
   if (len < D + 1) return false;
