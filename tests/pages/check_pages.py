@@ -641,7 +641,7 @@ def check_readme_txt(problems, text, arq, pages_dir, counts):
             check_transcript(problems, where, body, arq, counts)
         elif body[0][1].startswith("arq.exe"):
             check_code(problems, where, "", body, arq, counts, pages_dir)
-        elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$)", l) for _, l in body):
+        elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$|MsgBox )", l) for _, l in body):
             check_code(problems, where, "realbasic", body, arq, counts, pages_dir)
         else:
             # Lists (the files, the error texts): a line that starts with a
