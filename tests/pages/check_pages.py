@@ -168,7 +168,7 @@ def sentences(paragraph):
 
 def context_statements(sentence):
     first = []
-    m = re.search(r"\bat (\d+) digits?\b", sentence)
+    m = re.search(r"\bat (\d+) digits?\b", sentence, re.I)
     if m:
         first.append("ArqsetPrecision(%s)" % m.group(1))
     if re.search(r"\bin degrees\b", sentence, re.I):
