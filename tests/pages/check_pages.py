@@ -22,12 +22,14 @@
 #     of the first cell (earlier ones run first) answers the second cell.
 #   - REALbasic code (```realbasic, and README.txt's indented code): statements
 #     `[r =] CALL`, `If CALL Then`, `If Left(r, 4) = "Err#" Then`, `MsgBox EXPR`,
-#     `End If`, `Dim`, run in order on one load; a comment `// "TEXT"`,
+#     `End If`, `Dim`, run in order on one load (MsgBox takes text, Str(CALL)
+#     and String calls joined by +); a comment `// "TEXT"`,
 #     `// TEXT` (a number, True, False) or `// shows "TEXT" in a message box`
 #     states the answer or the box.
 #   - a command line: `build/arq ... -e STATEMENT ...` with an answer in a `#`
 #     comment for the last line of its output, or `arq.exe ...` followed by the
-#     lines of its output; arq.exe lines run (as build/arq) in a folder holding
+#     lines of its output; arq.exe lines are split into words as the C
+#     runtime splits a command line and run (as build/arq) in a folder holding
 #     the archive's pages, tour.arq among them. A command must exit with 0.
 #   - a case file (`## name`, `= TEXT` lines): every case passes.
 #   - a prompt transcript: the banner, `arq> STATEMENT` lines each followed by
@@ -166,7 +168,7 @@ def sentences(paragraph):
 
 def context_statements(sentence):
     first = []
-    m = re.search(r"\bat (\d+) digits\b", sentence)
+    m = re.search(r"\bat (\d+) digits?\b", sentence, re.I)
     if m:
         first.append("ArqsetPrecision(%s)" % m.group(1))
     if re.search(r"\bin degrees\b", sentence, re.I):
@@ -323,7 +325,8 @@ def split_comment(line, marker):
 
 
 def evaluate_string(problems, where, expr, variables, session):
-    """A REALbasic string expression of literals, variables, Str(CALL) and +."""
+    """A REALbasic string expression of literals, variables, Str(CALL), String
+    calls and +."""
     parts = [p.strip() for p in re.split(r'\+(?=(?:[^"]*"[^"]*")*[^"]*$)', expr)]
     out = ""
     for p in parts:
@@ -334,6 +337,8 @@ def evaluate_string(problems, where, expr, variables, session):
             out += variables[p]
         elif m and literal_call(m.group(1)):
             out += session.run(m.group(1))[1] or ""
+        elif literal_call(p):  # a String method's answer
+            out += session.run(p)[1] or ""
         else:
             fail(problems, where, "cannot read the expression %r" % expr)
             return None
@@ -404,9 +409,52 @@ def check_realbasic_line(problems, where, code, comment, session, variables, ski
     return skipping
 
 
+def windows_words(line):
+    """A command line split as the C runtime splits it for main(): blanks
+    outside quotes separate words, a quote not preceded by an odd number of
+    backslashes opens or closes a quoted part, \\" is one quote, and ""
+    inside a quoted part is one quote (as Wine's msvcrt.dll reads it)."""
+    words, word, quoted, started, i = [], "", False, False, 0
+    while i < len(line):
+        ch = line[i]
+        if ch == "\\":
+            n = len(line[i:]) - len(line[i:].lstrip("\\"))
+            if line[i + n:i + n + 1] == '"':
+                word += "\\" * (n // 2)
+                if n % 2:
+                    word += '"'
+                    i += n + 1
+                else:
+                    i += n
+                started = True
+                continue
+            word += "\\" * n
+            i += n
+            started = True
+            continue
+        if ch == '"':
+            if quoted and line[i + 1:i + 2] == '"':
+                word += '"'
+                i += 2
+                continue
+            quoted = not quoted
+            started = True
+        elif ch in " \t" and not quoted:
+            if started:
+                words.append(word)
+            word, started = "", False
+        else:
+            word += ch
+            started = True
+        i += 1
+    if started:
+        words.append(word)
+    return words
+
+
 def check_command(problems, where, code, comment, arq, pages_dir, counts, shown=None):
     windows = code.startswith("arq.exe")
-    words = code.split() if windows else shlex.split(code)
+    words = windows_words(code) if windows else shlex.split(code)
     if words[0] not in ("build/arq", "arq.exe"):
         return
     args = words[1:]
@@ -593,7 +641,7 @@ def check_readme_txt(problems, text, arq, pages_dir, counts):
             check_transcript(problems, where, body, arq, counts)
         elif body[0][1].startswith("arq.exe"):
             check_code(problems, where, "", body, arq, counts, pages_dir)
-        elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$)", l) for _, l in body):
+        elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$|MsgBox )", l) for _, l in body):
             check_code(problems, where, "realbasic", body, arq, counts, pages_dir)
         else:
             # Lists (the files, the error texts): a line that starts with a
