@@ -14,10 +14,10 @@ namespace arq {
 
 namespace {
 
-// The last x whose erfc the plug-in answers: erfc(x) falls to e^(-2^27), the
+// The largest x whose erfc is computed. erfc(x) falls to e^(-2^27), the
 // infimum of what Arqexp answers (it takes exponents of magnitude below
 // 2^27), at x = 11585.2370744041380960...; this is the double just above
-// that point, so every erfc in exp's range is answered. Past it erfc(x) <
+// that point, so every erfc in exp's range is computed. Past it erfc(x) <
 // e^(-2^27) (about 2^-193635250.6) and the answer is 0. Up to it the value
 // stays far inside RR's exponent range (2^28).
 constexpr double kErfcZeroBound = 11585.237074404138;
@@ -27,8 +27,9 @@ ErrorOrNull ErrorFunction(RR& r, const RR& x, bool complement) {
   // x is compared whole with the bounds (abs would round a wide "last" value
   // first and could carry it onto a bound).
   const bool positive = NTL::sign(x) > 0;
-  // Beyond L, erf rounds to +-1 and erfc of a negative x to 2 at every
-  // precision; erfc of a positive x is computed up to kErfcZeroBound.
+  // Beyond the saturation bound erf rounds to +-1 and erfc of a negative x
+  // to 2 at every precision; erfc of a positive x is computed up to
+  // kErfcZeroBound.
   const bool limit = complement && positive ? AbsAbove(x, kErfcZeroBound) : AbsAbove(x, saturation);
   if (limit) {
     NTL::conv(r, complement ? (positive ? 0.0 : 2.0) : (positive ? 1.0 : -1.0));
