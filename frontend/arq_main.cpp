@@ -48,6 +48,12 @@ namespace fs = std::filesystem;
 
 const char kVersion[] = ARQ_VERSION;
 
+#ifdef _WIN32
+#define ARQ_PLUGIN_FILE "ArqPlugin.dll"
+#else
+#define ARQ_PLUGIN_FILE "ArqPlugin.so"
+#endif
+
 const char kUsage[] =
     "usage: arq [OPTION]... [FILE | - | -e STATEMENT]...\n"
     "       arq [--plugin PATH] --list           print the registered declarations\n"
@@ -57,22 +63,20 @@ const char kUsage[] =
     "Runs script files (- is standard input) and -e statements in the order given,\n"
     "all on one load of the plug-in; with none of them, reads standard input (a\n"
     "prompt with line editing on a terminal: help, quit).\n"
-    "  --plugin PATH  the plug-in file (default: ArqPlugin beside arq, or $ARQ_PLUGIN)\n"
+    "  --plugin PATH  the plug-in file; without it $ARQ_PLUGIN, or else " ARQ_PLUGIN_FILE "\n"
+    "                 in arq's own directory\n"
     "  --strict       an Err# answer or a message box makes the exit status 3\n"
     "  --echo         print each statement, after \"> \", before its output\n"
     "\n"
     "One statement a line, a method call: Arqadd(\"1.5\", \"last\"), ArqsetPrecision(50),\n"
     "ArqsetDegreeMode. Arguments: \"text\" (\"\" is one quote), Chr(n), text + text,\n"
-    "integers, and nested calls. Lines starting with ' or // are comments.\n"
+    "integers, and nested calls. Names in any case: arqadd is Arqadd. ' or // starts\n"
+    "a comment, on a line of its own or after a statement.\n"
     "Exit status: 0 ok, 1 plug-in not loaded (or a case failed), 2 a statement\n"
     "could not be run or the command line or an input is wrong, 3 an error answer\n"
     "under --strict.\n";
 
-#ifdef _WIN32
-const char kPluginFile[] = "ArqPlugin.dll";
-#else
-const char kPluginFile[] = "ArqPlugin.so";
-#endif
+const char kPluginFile[] = ARQ_PLUGIN_FILE;
 
 // The names of standard input and of -e statements in messages.
 const std::string kStdin = "stdin";
@@ -415,13 +419,15 @@ std::string HelpText(const rbhost::Host& host) {
     if (r.parsed && std::find(listed.begin(), listed.end(), r.declaration.name) == listed.end())
       others.push_back(r.declaration.name);
   AddWrapped(out, "Other", others);
-  out += "help NAME shows a method's declaration. Tab completes a name. quit, exit or\n"
-         "Ctrl-D leaves; Ctrl-C drops the line, or twice stops a running call.";
+  out += "Names in any case: arqadd is Arqadd. help NAME shows a method's declaration.\n"
+         "Tab completes a name. quit, exit or Ctrl-D leaves. Ctrl-C drops the line being\n"
+         "typed; a call cannot be stopped: Ctrl-C twice during a call ends arq (status\n"
+         "130), and the precision and \"last\" are lost with it.";
   return out;
 }
 
 std::string HelpFor(const rbhost::Host& host, const std::string& name) {
-  const rbhost::Registration* r = host.find(name);
+  const rbhost::Registration* r = arqscript::FindMethod(host, name);
   if (r != nullptr) return r->declarationText;
   std::string better = arqscript::SuggestMethod(host, name);
   return "no method " + arqscript::Cut(name) + (better.empty() ? "" : " (did you mean " + better + "?)");

@@ -159,7 +159,7 @@ class Parser {
     const char* calls = "only method calls are statements here; there are no variables, but \"last\" "
                         "names the last value a method answered";
     if (SameIgnoringCase(name, "Dim") || SameIgnoringCase(name, "Var")) return fail(name + ": " + calls);
-    if (assigns && host_.find(name) == nullptr) return fail("'" + Cut(name) + " =': " + calls);
+    if (assigns && FindMethod(host_, name) == nullptr) return fail("'" + Cut(name) + " =': " + calls);
     return true;
   }
 
@@ -198,9 +198,8 @@ class Parser {
     if (IsWordStart(c)) {
       size_t start = pos_;
       std::string name = word();
-      if (name == "Chr" && at('(')) return chr(out);
-      if (SameIgnoringCase(name, "Chr") && at('('))
-        return fail("unknown function " + name + " (did you mean Chr?) at " + column(start));
+      // Chr is REALbasic's own function, and its names are not case-sensitive.
+      if (SameIgnoringCase(name, "Chr") && at('(')) return chr(out);
       pos_ = start;
       return call(out);
     }
@@ -273,14 +272,15 @@ class Parser {
 
   bool call(Expr& out) {
     size_t start = pos_;
-    std::string name = word();
-    const rbhost::Registration* row = host_.find(name);
+    const std::string written = word();
+    const rbhost::Registration* row = FindMethod(host_, written);
     if (row == nullptr) {
       pos_ = start;
-      std::string better = SuggestMethod(host_, name);
-      return fail("unknown method " + Cut(name) + (better.empty() ? "" : " (did you mean " + better + "?)"));
+      std::string better = SuggestMethod(host_, written);
+      return fail("unknown method " + Cut(written) + (better.empty() ? "" : " (did you mean " + better + "?)"));
     }
     const Declaration& d = row->declaration;
+    const std::string& name = d.name;  // the registered spelling, which the host calls
     const size_t n = d.parameters.size();
     out = Expr();
     out.kind = Expr::Kind::Call;
@@ -288,7 +288,7 @@ class Parser {
     out.text = name;
     if (at('(')) {
       const size_t open = pos_ - 1;
-      auto missing = [&] { return fail("missing ')' to close " + name + "( at " + column(open)); };
+      auto missing = [&] { return fail("missing ')' to close " + written + "( at " + column(open)); };
       if (++depth_ > kMaxCallDepth)
         return fail("calls nested more than " + std::to_string(kMaxCallDepth) + " deep at " + column(open));
       if (!at(')')) {
@@ -327,6 +327,13 @@ class Parser {
 };
 
 }  // namespace
+
+const rbhost::Registration* FindMethod(const Host& host, const std::string& name) {
+  if (const rbhost::Registration* exact = host.find(name)) return exact;
+  for (const rbhost::Registration& r : host.registrations())
+    if (r.parsed && SameIgnoringCase(r.declaration.name, name)) return &r;
+  return nullptr;
+}
 
 bool IsBlankOrComment(const std::string& line) {
   size_t i = 0;
@@ -432,7 +439,7 @@ std::string SuggestMethod(const Host& host, const std::string& name) {
   for (const rbhost::Registration& r : host.registrations()) {
     if (!r.parsed) continue;
     const std::string& candidate = r.declaration.name;
-    if (SameIgnoringCase(candidate, name) || SameIgnoringCase(candidate, "Arq" + name)) return candidate;
+    if (SameIgnoringCase(candidate, "Arq" + name)) return candidate;
     size_t d = Distance(candidate, name, 2);
     if (d < bestDistance) best.clear(), bestDistance = d;
     if (d == bestDistance) best.push_back(candidate);

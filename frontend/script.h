@@ -34,9 +34,14 @@ constexpr int kMaxCallDepth = 200;
 // after optional blanks.
 bool IsBlankOrComment(const std::string& line);
 
+// The registered method `name` stands for, or null. Names are matched
+// without regard to case, as REALbasic matches them: arqadd is Arqadd. A
+// name registered in exactly that case wins over one differing in case.
+const rbhost::Registration* FindMethod(const rbhost::Host& host, const std::string& name);
+
 // Parses one statement and checks it against the methods the host
-// registered: names matched exactly, argument counts and types, integer
-// literals within 32 bits, Chr(n) within 0..255, calls nested at most
+// registered: names in any case (FindMethod), argument counts and types,
+// integer literals within 32 bits, Chr(n) (in any case) within 0..255, calls nested at most
 // kMaxCallDepth deep. On failure answers false with the reason in `error`
 // (with the column where it helps); nothing has run then.
 bool CompileStatement(const std::string& line, const rbhost::Host& host, Expr& out, std::string& error);
@@ -66,9 +71,9 @@ struct LineReport {
 LineOutcome RunLine(rbhost::Host& host, const std::string& line, const LineSink& emit, std::string& error,
                     LineReport* report = nullptr);
 
-// The registered method a mistyped name most likely means: the same name in
-// another case, the name without its "Arq", or else the nearest names at most
-// two edits away ("Arqsqr or Arqsqrt"). Empty when there is none.
+// The registered method a mistyped name most likely means: the name without
+// its "Arq" (in any case), or else the nearest names at most two edits away
+// ("Arqsqr or Arqsqrt"). Empty when there is none.
 std::string SuggestMethod(const rbhost::Host& host, const std::string& name);
 
 // Text echoed in a message: at most `max` bytes, "..." marking a cut.

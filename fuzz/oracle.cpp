@@ -768,13 +768,16 @@ Expected Special(const std::string& name, const std::vector<Mp>& a) {
     mpfr_gamma(r.v, x1.v, MPFR_RNDN);
     return Stored(r, "Gamma(x + 1)");
   }
-  // Arqerf, Arqerfc: beyond L = 2^13 * 0.6931 the limit values.
+  // Arqerf, Arqerfc: beyond L = 2^13 * 0.6931 the limit values, except erfc
+  // of a positive x, which is 0 only past 11585.237074404138 (where erfc
+  // falls below e^(-2^27), the infimum of exp's answers).
   const bool complement = name == "Arqerfc";
-  const double saturation = 8192.0 * 0.6931;
-  if (mpfr_cmp_d(x, saturation) > 0 || mpfr_cmp_d(x, -saturation) < 0) {
-    const bool positive = mpfr_sgn(x) > 0;
+  const bool positive = mpfr_sgn(x) > 0;
+  const double bound = complement && positive ? 11585.237074404138 : 8192.0 * 0.6931;
+  if (positive ? mpfr_cmp_d(x, bound) > 0 : mpfr_cmp_d(x, -bound) < 0) {
     mpfr_set_si(r.v, complement ? (positive ? 0 : 2) : (positive ? 1 : -1), MPFR_RNDN);
-    return Stored(r, "the limit value beyond |x| = 5677.8752");
+    return Stored(r, complement && positive ? "erfc 0 beyond x = 11585.237074404138"
+                                            : "the limit value beyond |x| = 5677.8752");
   }
   if (S().digits > kErfDigits) return Unknown();
   (complement ? mpfr_erfc : mpfr_erf)(r.v, x, MPFR_RNDN);

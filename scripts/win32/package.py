@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 # Packs the Win32 build (scripts/package-win32 runs it after the build) into
 # two archives and their SHA256SUMS:
-#   ArqPlugin-<version>-win32.zip    the programs, README.txt, the reference,
-#                                    the licences, SOURCE.txt, CHANGES.txt
+#   ArqPlugin-<version>-win32.zip    the programs, the DLL in Xojo's container
+#                                    (ArqPlugin.xojo_plugin), README.txt, the
+#                                    reference, the licences, SOURCE.txt,
+#                                    CHANGES.txt
 #   ArqPlugin-<version>-source.zip   the project's files at the commit, the
 #                                    Debian source packages of the libraries
 #                                    as the build used them, REBUILD.txt
@@ -11,7 +13,7 @@
 # file order, every entry dated at SOURCE_DATE_EPOCH (the commit's time),
 # fixed permissions, no extra fields. The sources are a clean git checkout or
 # an unpacked source archive (no .git; SOURCE-COMMIT.txt names its commit and
-# files, CHANGES.txt is the history written into it).
+# files). CHANGES.txt is the hand-kept scripts/win32/CHANGES.txt.
 #
 #   package.py --root TREE --build BUILD --out DIR
 #   package.py --root TREE --check          only: is TREE clean and complete?
@@ -20,6 +22,7 @@
 # the programs' link maps name.
 import argparse
 import hashlib
+import io
 import os
 import re
 import subprocess
@@ -47,7 +50,6 @@ GCC_COPYRIGHT = "/usr/share/doc/gcc-mingw-w64-i686-win32-runtime/copyright"
 OWN_LICENCE = ["COPYING.LESSER", "COPYING"]
 # What an unpacked source archive holds beside the project's files.
 COMMIT_FILE = "SOURCE-COMMIT.txt"
-CHANGES_FILE = "CHANGES.txt"
 SOURCES_DIR = "debian-sources"
 # The set of functions the programs may import, with the oldest Windows.
 IMPORT_SET = "scripts/win32/windows-imports.txt"
@@ -56,11 +58,17 @@ DOCS = ["docs/realbasic.md", "docs/reference/settings.md", "docs/reference/arith
         "docs/reference/exp_log_circular.md", "docs/reference/inverse_hyperbolic.md",
         "docs/reference/special.md"]
 PROGRAMS = [("ArqPlugin.dll", "ArqPlugin.map"), ("arq.exe", "arq.map")]
+# What each version changed for the user, kept by hand; the archive's CHANGES.txt.
+CHANGES = "scripts/win32/CHANGES.txt"
+# The container Xojo (from 2013r1) loads a plug-in from: a zip named
+# NAME.xojo_plugin holding NAME/Build Resources/Windows/NAME.dll.
+XOJO_PLUGIN = "ArqPlugin.xojo_plugin"
+XOJO_DLL_ENTRY = "ArqPlugin/Build Resources/Windows/ArqPlugin.dll"
 # README.txt's fills for a look at the pages without a build (tests/pages).
 PLACEHOLDER_FILLS = {"VERSION": "0.0.0", "SOURCE_ARCHIVE": "ArqPlugin-0.0.0-source.zip", "SOURCE_SHA256": "0" * 64}
 # The archive's entries besides the pages and the libraries' licence folders.
-OTHER_ENTRIES = ["ArqPlugin.dll", "arq.exe", "SOURCE.txt", "CHANGES.txt", "SHA256SUMS", "LICENSES/README.txt",
-                 "LICENSES/ArqPlugin/COPYING.LESSER.txt", "LICENSES/ArqPlugin/COPYING.txt"]
+OTHER_ENTRIES = ["ArqPlugin.dll", XOJO_PLUGIN, "arq.exe", "SOURCE.txt", "CHANGES.txt", "SHA256SUMS",
+                 "LICENSES/README.txt", "LICENSES/ArqPlugin/COPYING.LESSER.txt", "LICENSES/ArqPlugin/COPYING.txt"]
 
 
 def fail(message):
@@ -141,12 +149,12 @@ def winpthreads_text(copyright_text):
             "copyright file of mingw-w64 (%s):\n\n" % MINGW_COPYRIGHT + "\n\n".join(chosen) + "\n")
 
 
-def zip_write(path, entries, epoch):
-    """Writes entries (name -> (bytes, mode)) in name order, all dated at
+def zip_bytes(entries, epoch):
+    """A zip of entries (name -> (bytes, mode)) in name order, all dated at
     epoch, with no extra fields: the same entries give the same bytes."""
     stamp = time.gmtime(max(epoch, 315532800))[:6]  # ZIP dates start in 1980
-    temporary = path + ".part"
-    with zipfile.ZipFile(temporary, "w") as z:
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
         for name in sorted(entries):
             data, mode = entries[name]
             info = zipfile.ZipInfo(name, date_time=stamp)
@@ -154,6 +162,14 @@ def zip_write(path, entries, epoch):
             info.create_system = 3  # Unix, so that the permissions below are read
             info.external_attr = mode << 16
             z.writestr(info, data, compresslevel=9)
+    return out.getvalue()
+
+
+def zip_write(path, entries, epoch):
+    """Writes zip_bytes(entries, epoch) to path."""
+    temporary = path + ".part"
+    with open(temporary, "wb") as f:
+        f.write(zip_bytes(entries, epoch))
     os.replace(temporary, path)
 
 
@@ -172,59 +188,20 @@ def file_bytes(path):
     return os.readlink(path).encode() if os.path.islink(path) else open(path, "rb").read()
 
 
-def changes_text(root, version):
-    """CHANGES.txt from the history: every commit's subject, newest first,
-    under the version CMakeLists.txt named at that commit."""
-    log = git(root, "log", "--format=%H%x09%ct%x09%s", "HEAD").splitlines()
-    bumps = set(git(root, "log", "--format=%H", "-G", r"^project\(", "HEAD", "--", "CMakeLists.txt").split())
-    groups, current = [], None
-    for line in reversed(log):  # oldest first, to follow the version
-        commit, when, subject = line.split("\t", 2)
-        if current is None or commit in bumps:
-            text = git(root, "show", "%s:CMakeLists.txt" % commit)
-            m = re.search(r"^project\(ArqPlugin\b[^)]*\bVERSION ([0-9.]+)", text, re.M)
-            v = m.group(1) if m else None
-            if current is None or v != current[0]:
-                current = (v, [])
-                groups.append(current)
-        current[1].append((int(when), subject))
-    out = ["ArqPlugin %s: what each version brought" % version, "",
-           "Every change of the project's history, newest first, under the version",
-           "it went into (the one CMakeLists.txt names at that commit).", ""]
-    for v, entries in reversed(groups):
-        first = time.strftime("%Y-%m-%d", time.gmtime(entries[0][0]))
-        last = time.strftime("%Y-%m-%d", time.gmtime(entries[-1][0]))
-        title = ("Version %s" % v) if v else "Before the first version number"
-        title += " (%s to %s, %d changes)" % (first, last, len(entries))
-        out += [title, "-" * len(title), ""]
-        for when, subject in reversed(entries):
-            words, line = subject.split(), time.strftime("%Y-%m-%d", time.gmtime(when)) + " "
-            for w in words:
-                if len(line) + 1 + len(w) > 78 and len(line) > 11:
-                    out.append(line)
-                    line = " " * 11
-                line += " " + w
-            out.append(line)
-        out.append("")
-    return "\n".join(out)
-
-
 def source_state(root):
-    """What the sources are: (commit, commit time, the project's files,
-    CHANGES.txt). A git checkout must be clean, with its whole history; an
-    unpacked source archive names them in SOURCE-COMMIT.txt."""
+    """What the sources are: (commit, commit time, the project's files). A
+    git checkout must be clean; an unpacked source archive names them in
+    SOURCE-COMMIT.txt."""
     if os.path.exists(os.path.join(root, ".git")):
         dirty = git(root, "status", "--porcelain")
         if dirty:
             fail("the working tree has changes not committed (commit them first; the source archive"
                  " holds the commit):\n" + dirty)
-        if git(root, "rev-parse", "--is-shallow-repository") != "false":
-            fail("a shallow clone has not the whole history that CHANGES.txt is written from")
         commit = git(root, "rev-parse", "HEAD")
         commit_time = int(git(root, "log", "-1", "--format=%ct", "HEAD"))
         files = sorted(git(root, "ls-files", "-z").split("\0"))
         files = [f for f in files if f]
-        return commit, commit_time, files, None
+        return commit, commit_time, files
     path = os.path.join(root, COMMIT_FILE)
     if not os.path.isfile(path):
         fail("%s is neither a git checkout nor an unpacked source archive (no .git, no %s)" % (root, COMMIT_FILE))
@@ -243,9 +220,7 @@ def source_state(root):
     missing = [f for f in files if not os.path.lexists(os.path.join(root, f))]
     if missing:
         fail("files of commit %s missing in %s: %s" % (commit, root, " ".join(missing)))
-    with open(os.path.join(root, CHANGES_FILE), encoding="utf-8") as f:
-        changes = f.read()
-    return commit, commit_time, files, changes
+    return commit, commit_time, files
 
 
 def dsc_files(dsc):
@@ -338,7 +313,7 @@ def main():
     ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
-    commit, commit_time, tracked, changes = source_state(root)
+    commit, commit_time, tracked = source_state(root)
     if args.check:
         return
     if not args.build or not args.out:
@@ -348,8 +323,6 @@ def main():
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(\S+)$", f.read(), re.M).group(1)
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH") or commit_time)
-    if changes is None:
-        changes = changes_text(root, version)
     committed = "commit %s (committed %s UTC)" % (commit, time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(commit_time)))
 
     files = {}  # name in the archive -> bytes
@@ -435,7 +408,7 @@ def main():
                  % (installed_version("g++-mingw-w64-i686-win32"), installed_version("binutils-mingw-w64-i686")))
 
     # The source archive: the project's files, what the build adds to them
-    # when there is no git (the commit, the history), the Debian source
+    # when there is no git (the commit and its files), the Debian source
     # packages the cache was built from, and how to rebuild.
     top = "ArqPlugin-%s/" % version
     source_name = "ArqPlugin-%s-source.zip" % version
@@ -453,7 +426,6 @@ def main():
                "# its time dates the archives; its files are those git tracks.",
                "commit " + commit, "time %d" % commit_time] + ["file " + n for n in tracked]
     src[top + COMMIT_FILE] = (("\n".join(listing) + "\n").encode(), 0o100644)
-    src[top + CHANGES_FILE] = (changes.encode(), 0o100644)
     for name, data in packages.items():
         src[top + SOURCES_DIR + "/" + name] = (data, 0o100644)
     with open(os.path.join(WIN, "REBUILD.txt.in"), encoding="utf-8") as f:
@@ -491,7 +463,9 @@ def main():
               "Libraries and runtime inside the programs:"] + library_lines + [
               "", "Compilers: %s." % compilers]
     files["SOURCE.txt"] = crlf("\n".join(source).encode())
-    files["CHANGES.txt"] = crlf(changes.encode())
+    with open(os.path.join(root, CHANGES), "rb") as f:
+        files["CHANGES.txt"] = crlf(f.read())
+    files[XOJO_PLUGIN] = zip_bytes({XOJO_DLL_ENTRY: (files["ArqPlugin.dll"], 0o100644)}, epoch)
     files.update(pages(root, {"VERSION": version, "SOURCE_ARCHIVE": source_name, "SOURCE_SHA256": source_sha}))
 
     sums = "".join("%s  %s\n" % (hashlib.sha256(files[n]).hexdigest(), n) for n in sorted(files))

@@ -223,7 +223,12 @@ TEST_F(ArqCli, FrontEndCases) {
       // Messages that point the right way.
       {"parentheses", {"-e", "Arqreseed 5"}, {}, "", "",
        "-e #1: Arqreseed takes 1 argument, written in parentheses: Arqreseed(seed)\n", 1, 2},
-      {"case", {"-e", "arqadd(\"1\", \"2\")"}, {}, "", "", "unknown method arqadd (did you mean Arqadd?)\n", 1, 2},
+      // Names in any case, as REALbasic reads them; a trailing comment.
+      {"any case", {"-e", "arqadd(\"1\", \"2\")", "-e", "ARQSETPRECISION(20)", "-e", "ArQpI  // pi", "-e",
+                    "arqsqrt(chr(50) + Chr(53)) ' 25"},
+       {}, "", "3\n" + pi20 + "5\n", "", 0, 0},
+      {"any case, wrong arguments", {"-e", "arqsqrt()"}, {}, "", "", "-e #1: Arqsqrt takes 1 argument, not 0\n", 1, 2},
+      {"unknown in any case", {"-e", "SQRT(\"2\")"}, {}, "", "", "unknown method SQRT (did you mean Arqsqrt?)\n", 1, 2},
       {"assignment", {"-e", "x = Arqpi()"}, {}, "", "", "'x =': only method calls are statements here", 1, 2},
       {"Dim", {"-e", "Dim x As String"}, {}, "", "", "Dim: only method calls are statements here", 1, 2},
       {"unquoted", {"-e", "Arqadd(1, 2)"}, {}, "", "", "(numbers are passed as text: write \"1\")\n", 1, 2},
@@ -308,6 +313,14 @@ TEST_F(ArqCli, HelpAndBadCommandLines) {
   Result help = arq({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: arq"), std::string::npos);
+  // The help says what the tests above find: --plugin before $ARQ_PLUGIN
+  // before the file beside arq, comments after a statement too, names in any
+  // case.
+  for (const char* said : {"--plugin PATH  the plug-in file; without it $ARQ_PLUGIN, or else ArqPlugin.so\n"
+                           "                 in arq's own directory\n",
+                           "' or // starts\na comment, on a line of its own or after a statement.\n",
+                           "Names in any case: arqadd is Arqadd."})
+    EXPECT_NE(help.out.find(said), std::string::npos) << said;
   EXPECT_EQ(arq({"--bogus"}).status, 2);
   EXPECT_EQ(arq({"-e"}).status, 2);
   EXPECT_EQ(arq({"--cases"}).status, 2);

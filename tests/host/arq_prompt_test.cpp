@@ -183,10 +183,16 @@ TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
         << p.seen();
     p.send("help\r");
     EXPECT_TRUE(p.waitFor("Arithmetic:\r\n    Arqadd Arqsub")) << p.seen();
+    // What Ctrl-C does during a call, as ALongCallShowsItIsWorkingAndTwoCtrlCQuit finds it.
+    EXPECT_TRUE(p.waitFor("a call cannot be stopped: Ctrl-C twice during a call ends arq (status\r\n"
+                          "130), and the precision and \"last\" are lost with it.\r\n"))
+        << p.seen();
     p.send("help Arqexp\r");
     EXPECT_TRUE(p.waitFor("\r\nArqexp(xRStr As String) As String\r\n")) << p.seen();
-    p.send("help arqexp\r");
-    EXPECT_TRUE(p.waitFor("no method arqexp (did you mean Arqexp?)")) << p.seen();
+    p.send("help ARQEXP\r");
+    EXPECT_TRUE(p.waitFor("\r\nArqexp(xRStr As String) As String\r\n")) << p.seen();
+    p.send("help arqexpp\r");
+    EXPECT_TRUE(p.waitFor("no method arqexpp (did you mean Arqexp")) << p.seen();
 
     // Ctrl-C drops the line being typed and keeps the settings.
     p.send("ArqsetPrecision(30)\r");

@@ -43,6 +43,9 @@ TEST(ScriptOutput, OneLinePerValueInEachFormat) {
       {"Arqparse(Arqparse(\"12abc\"))", {"12"}},
       {"Arqparse(\"1\" + Chr(50) + \"e1\")", {"120"}},
       {"ArqsetPrecision(ArqgetPrecision())", {}},
+      // Names in any case, REALbasic's Chr among them.
+      {"arqgetprecision", {"20"}},
+      {"ARQPARSE(chr(49) + CHR(53))", {"15"}},
       {"  Arqparse(\"last\")  ' a trailing comment", {"3.1415926535897932385"}},
       {"Arqparse(\"12\" + Chr(0) + \"abc\") // another", {"12"}},
   };
@@ -127,7 +130,7 @@ TEST(ScriptErrors, BadStatementsAreRefusedAndRunNothing) {
   Host h(ARQ_PLUGIN_PATH);
   const std::pair<const char*, const char*> rows[] = {
       {"Arqnothing()", "unknown method Arqnothing"},
-      {"arqpi()", "unknown method arqpi (did you mean Arqpi?)"},
+      {"arqpi(1)", "Arqpi takes 0 arguments, not 1"},
       {"pi()", "unknown method pi (did you mean Arqpi?)"},
       {"Arqsqtr(\"2\")", "unknown method Arqsqtr (did you mean Arqsqrt or Arqsqr?)"},
       {"ArqsetPrecison(5)", "(did you mean ArqsetPrecision?)"},
@@ -137,7 +140,7 @@ TEST(ScriptErrors, BadStatementsAreRefusedAndRunNothing) {
       {"2.5", "a statement is a method call, such as Arqparse(\"2.5\")"},
       {"x = Arqpi()", "'x =': only method calls are statements here"},
       {"dim x As String", "dim: only method calls are statements here"},
-      {"Arqparse(chr(65))", "unknown function chr (did you mean Chr?) at column 10"},
+      {"arqparse(chr(65)", "missing ')' to close arqparse( at column 9"},
       {"Arqparse(Chr(65)", "missing ')' to close Arqparse( at column 9"},
       {"Arqparse(\"1\" \"2\")", "expected ',' or ')' but found '\"2\")' at column 14"},
       {"Arqparse(\"1\", Arqrnd())", "Arqparse takes 1 argument, not 2"},

@@ -4,6 +4,7 @@
 // MPFR from their own doubles (or exact MPFR sums for the wide ones), not
 // through the kernels' hand-over.
 #include <bernoulli.h>
+#include <math.h>
 #include <mpfr.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,28 @@ TEST(SpecialKernels, ErfAndErfcMatchMpfr) {
   args = Join(args, Spread(-6, 30, 12, 23));
   CheckAgainstMpfr("erf", arq::kernels::Erf, mpfr_erf, args);
   CheckAgainstMpfr("erfc", arq::kernels::Erfc, mpfr_erfc, args);
+  // Arqerfc computes past the saturation bound, up to where erfc leaves
+  // exp's range (x = 11585.2370744...): values down to 2^-193635251.
+  CheckAgainstMpfr("erfc past the saturation bound", arq::kernels::Erfc, mpfr_erfc,
+                   {{5677.9}, {8000.5}, {11585}, {11585.237074404138}, {11585.2, 1, -9000}});
+}
+
+TEST(SpecialKernels, ErfcLeavesExpRangeAtArqerfcBound) {
+  // erf.cpp's kErfcZeroBound is the double just above the x where erfc(x)
+  // falls to e^(-2^27), the infimum of Arqexp's answers: erfc of the double
+  // below the bound is still in range, erfc of the bound no longer.
+  const double bound = 11585.237074404138;
+  mpfr_t x, e, y;
+  mpfr_inits2(200, x, e, y, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_si_2exp(e, -1, 27, MPFR_RNDN);
+  mpfr_exp(e, e, MPFR_RNDN);
+  mpfr_set_d(x, bound, MPFR_RNDN);
+  mpfr_erfc(y, x, MPFR_RNDN);
+  EXPECT_LT(mpfr_cmp(y, e), 0);
+  mpfr_set_d(x, nextafter(bound, 0.0), MPFR_RNDN);
+  mpfr_erfc(y, x, MPFR_RNDN);
+  EXPECT_GT(mpfr_cmp(y, e), 0);
+  mpfr_clears(x, e, y, static_cast<mpfr_ptr>(nullptr));
 }
 
 TEST(SpecialKernels, ExactValuesComeOutExact) {
