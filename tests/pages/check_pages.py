@@ -48,7 +48,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-CALL_START = re.compile(r"\bArq[A-Za-z0-9]*\b")
+CALL_START = re.compile(r"\b(?i:arq)[A-Za-z0-9]*\b")
 VERBS = r"(?:is|are|answers|gives|=|equals)"
 
 
@@ -111,7 +111,7 @@ def literal_call(text):
     for t in tokens:
         if t.isspace() or t in "(),+" or t.startswith('"') or t.startswith("Chr(") or re.fullmatch(r"-?\d+", t):
             continue
-        if t.startswith("Arq"):
+        if t[:3].lower() == "arq":
             continue
         return False
     return bool(CALL_START.match(text))
@@ -330,7 +330,7 @@ def evaluate_string(problems, where, expr, variables, session):
     parts = [p.strip() for p in re.split(r'\+(?=(?:[^"]*"[^"]*")*[^"]*$)', expr)]
     out = ""
     for p in parts:
-        m = re.fullmatch(r"Str\((Arq.*)\)", p)
+        m = re.fullmatch(r"Str\(((?i:arq).*)\)", p)
         if re.fullmatch(r'"(?:[^"]|"")*"', p):
             out += p[1:-1].replace('""', '"')
         elif p in variables:
@@ -362,17 +362,17 @@ def check_realbasic_line(problems, where, code, comment, session, variables, ski
     if m:
         value = variables.get(m.group(1), "")
         return skipping + [value[:int(m.group(2))] != m.group(3)]
-    m = re.fullmatch(r"If (Arq.*) Then", stripped)
+    m = re.fullmatch(r"If ((?i:arq).*) Then", stripped)
     call = m.group(1) if m else None
     target = None
     if not call:
-        m = re.fullmatch(r"(\w+) = (Arq.*)", stripped)
+        m = re.fullmatch(r"(\w+) = ((?i:arq).*)", stripped)
         if m:
             target, call = m.group(1), m.group(2)
-        elif re.fullmatch(r"Arq\w*(?:\(.*\))?", stripped):
+        elif re.fullmatch(r"(?i:arq)\w*(?:\(.*\))?", stripped):
             call = stripped
     if call:
-        if not literal_call(call) and not re.fullmatch(r"Arq\w+", call):
+        if not literal_call(call) and not re.fullmatch(r"(?i:arq)\w+", call):
             fail(problems, where, "cannot run %r" % call)
             return skipping
         boxes, got = session.run(call)
@@ -593,7 +593,7 @@ def check_code(problems, where, language, lines, arq, counts, pages_dir):
                     break
                 shown.append(after.strip())
             check_command(problems, here, s, comment, arq, pages_dir, counts, shown)
-        elif re.match(r"Arq\w*(?:\(|$)", s):
+        elif re.match(r"(?i:arq)\w*(?:\(|$)", s):
             # A script: the statements run in order; a comment states nothing.
             session = session or Session(arq)
             try:
@@ -641,13 +641,13 @@ def check_readme_txt(problems, text, arq, pages_dir, counts):
             check_transcript(problems, where, body, arq, counts)
         elif body[0][1].startswith("arq.exe"):
             check_code(problems, where, "", body, arq, counts, pages_dir)
-        elif any(re.match(r"(Dim \w+ As |\w+ = Arq\w*\(|If .* Then$|MsgBox )", l) for _, l in body):
+        elif any(re.match(r"(Dim \w+ As |\w+ = (?i:arq)\w*\(|If .* Then$|MsgBox )", l) for _, l in body):
             check_code(problems, where, "realbasic", body, arq, counts, pages_dir)
         else:
             # Lists (the files, the error texts): a line that starts with a
             # call is a statement this test cannot place.
             for n, l in body:
-                if re.match(r"Arq\w*\(", l):
+                if re.match(r"(?i:arq)\w*\(", l):
                     fail(problems, "README.txt:%d" % n, "cannot read %r" % l.strip())
 
 
