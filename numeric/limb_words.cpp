@@ -5,41 +5,6 @@
 
 namespace arq::limb_words {
 
-mp_size_t RoundLimbs(Limb* d, mp_size_t n, long& e, long prec, int residual) {
-  if (n == 0) {
-    e = 0;
-    return 0;
-  }
-  const long len = BitLength(d, n);
-  if (len > prec) {
-    const long s = len - prec;
-    bool up = false;
-    if (Bit(d, s - 1)) {
-      if (AnyBelow(d, s - 1)) {
-        up = true;
-      } else if (residual != 0) {
-        up = residual > 0;
-      } else {
-        up = Bit(d, s);
-      }
-    }
-    n = ShiftRight(d, d, n, s);
-    e += s;
-    if (up) {
-      // A carry out of the top limb: {d, n} had more limbs before the shift.
-      mp_size_t i = 0;
-      while (i < n && ++d[i] == 0) ++i;
-      if (i == n) d[n++] = 1;
-    }
-  }
-  const long zeros = TrailingZeroBits(d);
-  if (zeros != 0) {
-    n = ShiftRight(d, d, n, zeros);
-    e += zeros;
-  }
-  return n;
-}
-
 mp_size_t DivideRounded(Limb* q, Limb* wide, Limb* rest, const Limb* a, mp_size_t an, const Limb* b, mp_size_t bn,
                         long& e, long prec) {
   const long k = QuotientShift(BitLength(a, an), BitLength(b, bn), prec);
@@ -59,12 +24,9 @@ mp_size_t DivideRounded(Limb* q, Limb* wide, Limb* rest, const Limb* a, mp_size_
 }
 
 void DivideRounded(LimbValue& z, const LimbValue& a, const LimbValue& b, long prec) {
-  Limb q[kValueLimbs + 2], wide[kValueLimbs + 2], rest[kValueLimbs];
-  long e = a.e - b.e;
-  const mp_size_t n = DivideRounded(q, wide, rest, a.d, a.n, b.d, b.n, e, prec);
-  for (mp_size_t i = 0; i < n; ++i) z.d[i] = q[i];
-  z.n = n;
-  z.e = e;
+  Limb wide[kValueLimbs], rest[kValueLimbs];
+  z.e = a.e - b.e;
+  z.n = DivideRounded(z.d, wide, rest, a.d, a.n, b.d, b.n, z.e, prec);
 }
 
 void SetInteger(NTL::ZZ& z, int64_t v) {

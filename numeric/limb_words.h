@@ -59,15 +59,18 @@ inline mp_size_t NormalizedSize(const Limb* d, mp_size_t n) {
 
 inline long BitLength(const Limb* d, mp_size_t n) { return n == 0 ? 0 : n * kLimbBits - LeadingZeros(d[n - 1]); }
 
-inline bool Bit(const Limb* d, long i) { return (d[i / kLimbBits] >> (i % kLimbBits)) & 1; }
+inline bool Bit(const Limb* d, long i) {
+  const unsigned long u = static_cast<unsigned long>(i);
+  return (d[u / kLimbBits] >> (u % kLimbBits)) & 1;
+}
 
 // Whether any of the bits 0 to i - 1 is set.
 inline bool AnyBelow(const Limb* d, long i) {
-  const long whole = i / kLimbBits;
-  for (long j = 0; j < whole; ++j) {
+  const unsigned long whole = static_cast<unsigned long>(i) / kLimbBits;
+  for (unsigned long j = 0; j < whole; ++j) {
     if (d[j] != 0) return true;
   }
-  const long rest = i % kLimbBits;
+  const unsigned long rest = static_cast<unsigned long>(i) % kLimbBits;
   return rest != 0 && (d[whole] & ((Limb(1) << rest) - 1)) != 0;
 }
 
@@ -97,8 +100,8 @@ constexpr mp_size_t kInlineShift = 4;
 // out := {d, n} >> s (s below n limbs' bits); out may be d or lie below it.
 // Answers the new size.
 inline mp_size_t ShiftRight(Limb* out, const Limb* d, mp_size_t n, long s) {
-  const mp_size_t limbs = s / kLimbBits;
-  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
+  const mp_size_t limbs = static_cast<mp_size_t>(static_cast<unsigned long>(s) / kLimbBits);
+  const unsigned bits = static_cast<unsigned>(static_cast<unsigned long>(s) % kLimbBits);
   const mp_size_t m = n - limbs;
   const Limb* from = d + limbs;
   if (bits == 0) {
@@ -117,21 +120,28 @@ inline mp_size_t ShiftRight(Limb* out, const Limb* d, mp_size_t n, long s) {
 // out := {d, n} << s (n > 0); out has room for n + s / kLimbBits + 1 limbs
 // and may be d. Answers the size.
 inline mp_size_t ShiftLeft(Limb* out, const Limb* d, mp_size_t n, long s) {
-  const mp_size_t limbs = s / kLimbBits;
-  const unsigned bits = static_cast<unsigned>(s % kLimbBits);
+  const mp_size_t limbs = static_cast<mp_size_t>(static_cast<unsigned long>(s) / kLimbBits);
+  const unsigned bits = static_cast<unsigned>(static_cast<unsigned long>(s) % kLimbBits);
   mp_size_t size = n + limbs;
-  if (bits == 0) {
-    for (mp_size_t i = n - 1; i >= 0; --i) out[limbs + i] = d[i];  // downward: out + limbs lies at or above
-  } else if (n > kInlineShift) {
-    const Limb carry = mpn_lshift(out + limbs, d, n, bits);
-    if (carry != 0) out[size++] = carry;
-  } else {
-    const Limb carry = d[n - 1] >> (kLimbBits - bits);
-    for (mp_size_t i = n - 1; i > 0; --i) out[limbs + i] = (d[i] << bits) | (d[i - 1] >> (kLimbBits - bits));
-    out[limbs] = d[0] << bits;
-    if (carry != 0) out[size++] = carry;
+  if (n > kInlineShift) {
+    if (bits == 0) {
+      for (mp_size_t i = n - 1; i >= 0; --i) out[limbs + i] = d[i];  // downward: out + limbs lies at or above
+    } else {
+      const Limb carry = mpn_lshift(out + limbs, d, n, bits);
+      if (carry != 0) out[size++] = carry;
+    }
+    for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
+    return size;
   }
-  for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
+  // Downward, the zero limbs below in the same loop (no call for them).
+  const Limb carry = bits == 0 ? 0 : d[n - 1] >> (kLimbBits - bits);
+  for (mp_size_t i = size - 1; i >= 0; --i) {
+    const mp_size_t j = i - limbs;
+    const Limb here = j >= 0 ? d[j] << bits : 0;
+    const Limb below = bits != 0 && j >= 1 ? d[j - 1] >> (kLimbBits - bits) : 0;
+    out[i] = here | below;
+  }
+  if (carry != 0) out[size++] = carry;
   return size;
 }
 
@@ -236,8 +246,55 @@ inline mp_size_t SetWords(Limb* out, uint64_t w0, uint64_t w1) {
 // NTL's normalisation of the magnitude {d, n} * 2^e, in place: rounded to
 // prec bits, to nearest with ties to even unless residual decides (> 0: the
 // exact value lies a little above {d, n}, < 0 a little below), then made
-// odd. Answers the new size; zero stays zero with e := 0.
-mp_size_t RoundLimbs(Limb* d, mp_size_t n, long& e, long prec, int residual);
+// odd. d has room for n + 1 limbs (a carry out of the top). Answers the new
+// size; zero stays zero with e := 0.
+inline mp_size_t RoundLimbs(Limb* d, mp_size_t n, long& e, long prec, int residual) {
+  if (n == 0) {
+    e = 0;
+    return 0;
+  }
+  const long len = BitLength(d, n);
+  long s = 0;
+  if (len > prec) {
+    s = len - prec;
+    if (Bit(d, s - 1)) {
+      bool up;
+      if (AnyBelow(d, s - 1)) {
+        up = true;
+      } else if (residual != 0) {
+        up = residual > 0;
+      } else {
+        up = Bit(d, s);
+      }
+      if (up) {
+        // floor(d / 2^s) + 1 = floor((d + 2^s) / 2^s); a carry out of the
+        // top limb takes the limb above it.
+        mp_size_t i = static_cast<unsigned long>(s) / kLimbBits;
+        Limb add = Limb(1) << (static_cast<unsigned long>(s) % kLimbBits);
+        for (; i < n; ++i) {
+          d[i] += add;
+          if (d[i] >= add) break;
+          add = 1;
+        }
+        if (i == n) d[n++] = 1;
+      }
+    }
+  }
+  // The rounded mantissa's odd part: from the lowest bit set at or above s.
+  mp_size_t i = static_cast<unsigned long>(s) / kLimbBits;
+  long t = s;
+  Limb w = d[i] >> (static_cast<unsigned long>(s) % kLimbBits);
+  if (w == 0) {
+    do {
+      ++i;
+    } while (d[i] == 0);
+    t = i * kLimbBits;
+    w = d[i];
+  }
+  t += TrailingZeros(w);
+  e += t;
+  return t != 0 ? ShiftRight(d, d, n, t) : n;
+}
 
 // The shift k of NTL's division: the dividend of la bits times 2^k over a
 // divisor of lb bits has a quotient of prec + 1 bits or more.
@@ -256,7 +313,7 @@ inline long QuotientShift(long la, long lb, long prec) {
 mp_size_t DivideRounded(Limb* q, Limb* wide, Limb* rest, const Limb* a, mp_size_t an, const Limb* b, mp_size_t bn,
                         long& e, long prec);
 
-// The same on values (z may be a or b).
+// The same on values of the short paths (z is neither operand).
 void DivideRounded(LimbValue& z, const LimbValue& a, const LimbValue& b, long prec);
 
 // target := the magnitude {d, n} * 2^e with the sign; zero when n = 0.

@@ -71,7 +71,7 @@ void SquareRootKept(RR& z, const RR& a) {
   mpz_mul_2exp(gWide, av, static_cast<mp_bitcnt_t>(k));
   mpz_sqrtrem(gWhole, gRest, gWide);  // floor of the root; the rest is 0 when exact
   const mp_size_t size = static_cast<mp_size_t>(mpz_size(gWhole));
-  limb_words::Limb* root = mpz_limbs_modify(gWhole, size);
+  limb_words::Limb* root = mpz_limbs_modify(gWhole, size + 1);  // room for a carry
   long e = (a.e - k) / 2;
   const mp_size_t n = limb_words::RoundLimbs(root, size, e, RR::precision(), mpz_sgn(gRest) != 0 ? 1 : 0);
   StoreNormalized(z, root, n, e, false);
