@@ -175,7 +175,8 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
     one.n = 1;
     one.e = 0;
     scale.e = static_cast<long>(exponentSize);
-    DivideRounded(scale, one, scale, wide);
+    const LimbValue power = scale;
+    DivideRounded(scale, one, power, wide);
   }
   LimbValue product;
   product.n = NormalizedSize(product.d, MultiplyLimbs(product.d, v.d, v.n, scale.d, scale.n));
