@@ -3,6 +3,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/limb_words.h"
 #include "numeric/zz_mpz.h"
 
 using NTL::RR;
@@ -12,12 +13,13 @@ namespace arq {
 
 namespace {
 
-// The quotient's or root's operand, quotient or root, and remainder; the
-// unrounded result; and power's base and running product. Used on the
-// calling thread only, each within one of the functions below.
+// The quotient's shifted dividend or the root's operand, quotient or root,
+// and remainder (as limb areas, or as integers for the root); and power's
+// base and running product. Used on the calling thread only, each within one
+// of the functions below.
 mpz_t gWide, gWhole, gRest;
-RR gUnrounded, gBase, gProduct;
-const KeptNumbers kKept{gWide, gWhole, gRest, gUnrounded, gBase, gProduct};
+RR gBase, gProduct;
+const KeptNumbers kKept{gWide, gWhole, gRest, gBase, gProduct};
 
 // 1, the dividend of a negative power.
 const RR gOne = [] {
@@ -26,25 +28,11 @@ const RR gOne = [] {
   return one;
 }();
 
-// z := y rounded to the working precision, to nearest with ties to even;
-// residual != 0 says the exact value lies a little above y (NTL's
-// normalize, which is internal to NTL).
-void RoundWithResidual(RR& z, const RR& y, long residual) {
-  const long prec = RR::precision();
-  const long len = NTL::NumBits(y.x);
-  if (len > prec) {
-    const long correction = NTL::ZZ_RoundCorrection(y.x, len - prec, residual);
-    NTL::RightShift(z.x, y.x, len - prec);
-    if (correction) NTL::add(z.x, z.x, correction);
-    z.e = y.e + len - prec;
-  } else if (len == 0) {
-    NTL::clear(z.x);
-    z.e = 0;
-  } else {
-    z.x = y.x;
-    z.e = y.e;
-  }
-  if (!NTL::IsOdd(z.x)) z.e += NTL::MakeOdd(z.x);
+// z := the magnitude {d, n} * 2^e with the sign, where NTL's normalisation
+// (limb_words.h's RoundLimbs) has rounded it; NTL stops at an exponent
+// outside its range.
+void StoreNormalized(RR& z, const limb_words::Limb* d, mp_size_t n, long e, bool negative) {
+  limb_words::StoreLimbs(z, d, n, e, negative);
   if (z.e >= NTL_OVFBND) NTL::ResourceError("RR: overflow");
   if (z.e <= -NTL_OVFBND) NTL::ResourceError("RR: underflow");
 }
@@ -56,20 +44,18 @@ void DivideKept(RR& z, const RR& a, const RR& b) {
     NTL::clear(z);
     return;
   }
-  const long la = NTL::NumBits(a.x);
-  const long lb = NTL::NumBits(b.x);
-  const bool negative = NTL::sign(a) != NTL::sign(b);
-  long k = RR::precision() - la + lb + 1;
-  if (k < 0) k = 0;
-  mpz_t av, bv;
-  ViewAsMpz(av, a.x, true);
-  ViewAsMpz(bv, b.x, true);
-  mpz_mul_2exp(gWide, av, static_cast<mp_bitcnt_t>(k));
-  mpz_tdiv_qr(gWhole, gRest, gWide, bv);
-  SetFromMpz(gUnrounded.x, gWhole);
-  gUnrounded.e = a.e - b.e - k;
-  RoundWithResidual(z, gUnrounded, mpz_sgn(gRest) != 0);
-  if (negative) NTL::negate(z.x, z.x);
+  using namespace limb_words;
+  const long prec = RR::precision();
+  const mp_size_t an = a.x.size();
+  const mp_size_t bn = b.x.size();
+  const long k = QuotientShift(NTL::NumBits(a.x), NTL::NumBits(b.x), prec);
+  const mp_size_t room = an + k / kLimbBits + 2;
+  Limb* wide = mpz_limbs_write(gWide, room);
+  Limb* quotient = mpz_limbs_write(gWhole, room);
+  Limb* rest = mpz_limbs_write(gRest, bn);
+  long e = a.e - b.e;
+  const mp_size_t n = DivideRounded(quotient, wide, rest, NTL::ZZ_limbs_get(a.x), an, NTL::ZZ_limbs_get(b.x), bn, e, prec);
+  StoreNormalized(z, quotient, n, e, NTL::sign(a) != NTL::sign(b));
 }
 
 void SquareRootKept(RR& z, const RR& a) {
@@ -84,9 +70,12 @@ void SquareRootKept(RR& z, const RR& a) {
   ViewAsMpz(av, a.x);
   mpz_mul_2exp(gWide, av, static_cast<mp_bitcnt_t>(k));
   mpz_sqrtrem(gWhole, gRest, gWide);  // floor of the root; the rest is 0 when exact
-  SetFromMpz(gUnrounded.x, gWhole);
-  gUnrounded.e = (a.e - k) / 2;
-  RoundWithResidual(z, gUnrounded, mpz_sgn(gRest) != 0);
+  const mp_size_t size = static_cast<mp_size_t>(mpz_size(gWhole));
+  limb_words::Limb* root = mpz_limbs_modify(gWhole, size + 1);  // room for a carry
+  long e = (a.e - k) / 2;
+  const mp_size_t n = limb_words::RoundLimbs(root, size, e, RR::precision(), mpz_sgn(gRest) != 0 ? 1 : 0);
+  StoreNormalized(z, root, n, e, false);
+  mpz_limbs_finish(gWhole, n);
 }
 
 void PowerKept(RR& z, const RR& a, long e) {

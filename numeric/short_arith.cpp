@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "numeric/short_arith.h"
 
-#include <string.h>
-
-#include <utility>
-
 #include <gmp.h>
 
 #include <NTL/ZZ_limbs.h>
@@ -13,158 +9,110 @@
 
 namespace arq {
 
-#if ARQ_LIMB_WORDS
-
 namespace {
 
 using namespace limb_words;
 
-// A magnitude on up to four limbs (an exact sum, product, shifted dividend).
-struct Wide {
-  Limb d[5];
-  mp_size_t n;
-};
-
-void Normalize(Wide& w) {
-  while (w.n > 0 && w.d[w.n - 1] == 0) --w.n;
-}
-
-// bits [s, s + 128) of w as a word.
-Word Extract(const Wide& w, long s) {
-  const long limb = s / kLimbBits;
-  const long bits = s % kLimbBits;
-  auto at = [&](long i) -> Limb { return i < w.n ? w.d[i] : 0; };
-  Limb low = at(limb), mid = at(limb + 1), high = at(limb + 2);
-  if (bits != 0) {
-    low = (low >> bits) | (mid << (kLimbBits - bits));
-    mid = (mid >> bits) | (high << (kLimbBits - bits));
-  }
-  return (static_cast<Word>(mid) << 64) | low;
-}
-
-// NTL's normalize of w * 2^e at prec <= 124 bits, on magnitudes: residual
-// > 0 says the exact value lies a little above w, < 0 a little below.
-// Answers false for zero.
-bool RoundWide(Word& v, long& e, const Wide& w, long prec, int residual) {
-  if (w.n == 0) return false;
-  const long len = BitLength(w.d, w.n);
-  if (len > prec) {
-    const long s = len - prec;
-    bool up = false;
-    if (Bit(w.d, s - 1)) {
-      if (AnyBelow(w.d, s - 1)) {
-        up = true;
-      } else if (residual != 0) {
-        up = residual > 0;
-      } else {
-        up = Bit(w.d, s);
-      }
-    }
-    v = Extract(w, s);
-    e += s;
-    if (up) ++v;
-  } else {
-    v = Extract(w, 0);
-  }
-  const long zeros = TrailingZeros(v);
-  v >>= zeros;
-  e += zeros;
-  return true;
-}
+// Working precisions of up to 124 bits, operands of up to 128 bits (two
+// 64-bit limbs or four 32-bit ones), exact intermediates of up to 256.
+constexpr long kShortBits = 124;
+constexpr mp_size_t kOperandLimbs = 128 / kLimbBits;
+constexpr long kWideBits = 256;
 
 // Exponents far inside NTL's range, so that no result of the short path can
 // leave it (NTL would stop the process; the general path meets that first).
 constexpr long kShortExponent = 1L << 26;
 
-// The magnitude of an operand of at most two limbs.
-bool Load(Wide& w, int& sign, const NTL::RR& x) {
+// The magnitude and exponent of an operand of at most 128 bits.
+bool Load(LimbValue& w, int& sign, const NTL::RR& x) {
   const long n = x.mantissa().size();
-  if (n > 2 || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
-  if (n > 0) memcpy(w.d, NTL::ZZ_limbs_get(x.mantissa()), static_cast<size_t>(n) * sizeof(Limb));  // zero has no limbs
+  if (n > kOperandLimbs || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
+  const Limb* d = NTL::ZZ_limbs_get(x.mantissa());
+  for (long i = 0; i < n; ++i) w.d[i] = d[i];  // zero has no limbs
   w.n = n;
+  w.e = x.exponent();
   sign = NTL::sign(x.mantissa());
   return true;
 }
 
-void StoreRounded(NTL::RR& z, const Wide& w, long e, long prec, int residual, bool negative) {
-  Word v;
-  if (!RoundWide(v, e, w, prec, residual)) {
-    NTL::clear(z);
-    return;
-  }
-  StoreWord(z, v, e, negative);
+// z := w rounded to prec bits (NTL's normalisation) with the sign.
+void StoreRounded(NTL::RR& z, LimbValue& w, long prec, int residual, bool negative) {
+  w.n = RoundLimbs(w.d, w.n, w.e, prec, residual);
+  StoreLimbs(z, w.d, w.n, w.e, negative);
 }
 
-// w := x * 2^s, when that has at most four limbs.
-bool ShiftInto(Wide& w, const Wide& x, long s) {
+// w := x * 2^s (the exponent x's), when that has at most kWideBits bits.
+bool ShiftInto(LimbValue& w, const LimbValue& x, long s) {
+  w.e = x.e;
   if (x.n == 0) {
     w.n = 0;
     return true;
   }
-  if (BitLength(x.d, x.n) + s > 4 * kLimbBits) return false;
+  if (BitLength(x.d, x.n) + s > kWideBits) return false;
   w.n = ShiftLeft(w.d, x.d, x.n, s);
-  Normalize(w);
   return true;
 }
 
-int CompareWide(const Wide& a, const Wide& b) {
+int CompareMagnitudes(const LimbValue& a, const LimbValue& b) {
   if (a.n != b.n) return a.n > b.n ? 1 : -1;
   return mpn_cmp(a.d, b.d, a.n);
 }
 
 // NTL's add of a and sb * |b|, both loaded.
 bool AddSigned(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, bool subtract, long prec) {
-  if (prec > kWordBits) return false;
-  Wide x, y;
+  if (prec > kShortBits) return false;
+  LimbValue x, y;
   int sx, sy;
   if (!Load(x, sx, a) || !Load(y, sy, b)) return false;
   if (subtract) sy = -sy;
-  long ex = a.exponent(), ey = b.exponent();
   if (sx == 0) {
-    StoreRounded(z, y, ey, prec, 0, sy < 0);
+    StoreRounded(z, y, prec, 0, sy < 0);
     return true;
   }
   if (sy == 0) {
-    StoreRounded(z, x, ex, prec, 0, sx < 0);
+    StoreRounded(z, x, prec, 0, sx < 0);
     return true;
   }
-  if (ex < ey) {
-    std::swap(x, y);
-    std::swap(sx, sy);
-    std::swap(ex, ey);
-  }
-  const long d = ex - ey;
-  const long lx = BitLength(x.d, x.n);
-  const long ly = BitLength(y.d, y.n);
-  if (d > 0 && d - (prec > lx ? prec - lx : 0) >= ly + 2) {
-    // y lies below the rounding of x: x rounded, y only breaking a tie.
-    StoreRounded(z, x, ex, prec, sx == sy ? 1 : -1, sx < 0);
+  // hi: the operand of the higher exponent, lo the other.
+  const bool swapped = x.e < y.e;
+  const LimbValue& hi = swapped ? y : x;
+  const LimbValue& lo = swapped ? x : y;
+  const int shi = swapped ? sy : sx;
+  const int slo = swapped ? sx : sy;
+  const long d = hi.e - lo.e;
+  const long lhi = BitLength(hi.d, hi.n);
+  const long llo = BitLength(lo.d, lo.n);
+  if (d > 0 && d - (prec > lhi ? prec - lhi : 0) >= llo + 2) {
+    // lo lies below the rounding of hi: hi rounded, lo only breaking a tie.
+    LimbValue& rounded = swapped ? y : x;
+    StoreRounded(z, rounded, prec, shi == slo ? 1 : -1, shi < 0);
     return true;
   }
-  Wide t;
-  if (!ShiftInto(t, x, d)) return false;
-  if (sx == sy) {
-    const Limb carry = t.n >= y.n ? mpn_add(t.d, t.d, t.n, y.d, y.n) : mpn_add(t.d, y.d, y.n, t.d, t.n);
-    if (t.n < y.n) t.n = y.n;
+  LimbValue t;
+  if (!ShiftInto(t, hi, d)) return false;
+  t.e = lo.e;
+  if (shi == slo) {
+    const Limb carry = t.n >= lo.n ? mpn_add(t.d, t.d, t.n, lo.d, lo.n) : mpn_add(t.d, lo.d, lo.n, t.d, t.n);
+    if (t.n < lo.n) t.n = lo.n;
     if (carry != 0) t.d[t.n++] = carry;
-    StoreRounded(z, t, ey, prec, 0, sx < 0);
+    StoreRounded(z, t, prec, 0, shi < 0);
     return true;
   }
-  const int order = CompareWide(t, y);
+  const int order = CompareMagnitudes(t, lo);
   if (order == 0) {
     NTL::clear(z);
     return true;
   }
-  Wide r;
+  LimbValue r;
   if (order > 0) {
-    mpn_sub(r.d, t.d, t.n, y.d, y.n);
-    r.n = t.n;
+    mpn_sub(r.d, t.d, t.n, lo.d, lo.n);
+    r.n = NormalizedSize(r.d, t.n);
   } else {
-    mpn_sub(r.d, y.d, y.n, t.d, t.n);
-    r.n = y.n;
+    mpn_sub(r.d, lo.d, lo.n, t.d, t.n);
+    r.n = NormalizedSize(r.d, lo.n);
   }
-  Normalize(r);
-  StoreRounded(z, r, ey, prec, 0, (order > 0 ? sx : sy) < 0);
+  r.e = lo.e;
+  StoreRounded(z, r, prec, 0, (order > 0 ? shi : slo) < 0);
   return true;
 }
 
@@ -179,49 +127,39 @@ bool ShortSubtract(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precisio
 }
 
 bool ShortMultiply(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x, y;
+  if (precision > kShortBits) return false;
+  LimbValue x, y;
   int sx, sy;
   if (!Load(x, sx, a) || !Load(y, sy, b)) return false;
   if (sx == 0 || sy == 0) {
     NTL::clear(z);
     return true;
   }
-  Wide t;
-  t.n = MultiplyLimbs(t.d, x.d, x.n, y.d, y.n);
-  Normalize(t);
-  StoreRounded(z, t, a.exponent() + b.exponent(), precision, 0, sx != sy);
+  LimbValue t;
+  t.n = NormalizedSize(t.d, MultiplyLimbs(t.d, x.d, x.n, y.d, y.n));
+  t.e = x.e + y.e;
+  StoreRounded(z, t, precision, 0, sx != sy);
   return true;
 }
 
 bool ShortDivide(NTL::RR& z, const NTL::RR& a, const NTL::RR& b, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x, y;
+  if (precision > kShortBits) return false;
+  LimbValue x, y;
   int sx, sy;
   if (!Load(x, sx, a) || !Load(y, sy, b) || sy == 0) return false;
   if (sx == 0) {
     NTL::clear(z);
     return true;
   }
-  const long lx = BitLength(x.d, x.n);
-  const long ly = BitLength(y.d, y.n);
-  long k = precision - lx + ly + 1;
-  if (k < 0) k = 0;
-  Wide t;
-  if (!ShiftInto(t, x, k)) return false;
-  Wide q;
-  Limb rest[2];
-  mpn_tdiv_qr(q.d, rest, 0, t.d, t.n, y.d, y.n);
-  q.n = t.n - y.n + 1;
-  Normalize(q);
-  const bool residual = rest[0] != 0 || (y.n == 2 && rest[1] != 0);
-  StoreRounded(z, q, a.exponent() - b.exponent() - k, precision, residual ? 1 : 0, sx != sy);
+  LimbValue q;
+  DivideRounded(q, x, y, precision);
+  StoreLimbs(z, q.d, q.n, q.e, sx != sy);
   return true;
 }
 
 bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision) {
-  if (precision > kWordBits) return false;
-  Wide x;
+  if (precision > kShortBits) return false;
+  LimbValue x;
   int sx;
   if (!Load(x, sx, a) || sx < 0) return false;
   if (sx == 0) {
@@ -230,15 +168,15 @@ bool ShortSquareRoot(NTL::RR& z, const NTL::RR& a, long precision) {
   }
   long k = 2 * precision - BitLength(x.d, x.n) + 1;
   if (k < 0) k = 0;
-  if ((a.exponent() - k) & 1) k++;
-  Wide t;
+  if ((x.e - k) & 1) k++;
+  LimbValue t;
   if (!ShiftInto(t, x, k)) return false;
-  Wide root;
-  Limb rest[5];
+  LimbValue root;
+  Limb rest[kValueLimbs];
   const mp_size_t restSize = mpn_sqrtrem(root.d, rest, t.d, t.n);
-  root.n = (t.n + 1) / 2;
-  Normalize(root);
-  StoreRounded(z, root, (a.exponent() - k) / 2, precision, restSize != 0 ? 1 : 0, false);
+  root.n = NormalizedSize(root.d, (t.n + 1) / 2);
+  root.e = (x.e - k) / 2;
+  StoreRounded(z, root, precision, restSize != 0 ? 1 : 0, false);
   return true;
 }
 
@@ -254,49 +192,48 @@ bool ShortCompare(int& order, const NTL::RR& a, const NTL::RR& b) {
     return true;
   }
   // Of one sign: the binary magnitudes decide, or the aligned mantissas.
-  const long la = NTL::NumBits(a.mantissa());
-  const long lb = NTL::NumBits(b.mantissa());
+  const long n = a.mantissa().size();
+  const long m = b.mantissa().size();
+  const Limb* x = NTL::ZZ_limbs_get(a.mantissa());
+  const Limb* y = NTL::ZZ_limbs_get(b.mantissa());
+  const long la = BitLength(x, n);
+  const long lb = BitLength(y, m);
   const long ma = la + a.exponent();
   const long mb = lb + b.exponent();
   if (ma != mb) {
     order = (ma > mb ? 1 : -1) * sa;
     return true;
   }
-  if (la > 128 || lb > 128) return false;
-  Wide x, y;
-  x.n = a.mantissa().size();
-  y.n = b.mantissa().size();
-  memcpy(x.d, NTL::ZZ_limbs_get(a.mantissa()), static_cast<size_t>(x.n) * sizeof(Limb));
-  memcpy(y.d, NTL::ZZ_limbs_get(b.mantissa()), static_cast<size_t>(y.n) * sizeof(Limb));
-  const Word wa = Extract(x, 0) << (la < lb ? lb - la : 0);
-  const Word wb = Extract(y, 0) << (lb < la ? la - lb : 0);
-  order = (wa == wb ? 0 : (wa > wb ? 1 : -1)) * sa;
+  if (n > kOperandLimbs || m > kOperandLimbs) return false;
+  // The shorter mantissa shifted up to the other's length: one size.
+  Limb shifted[kOperandLimbs + 1];
+  int cmp;
+  if (la < lb) {
+    cmp = mpn_cmp(shifted, y, ShiftLeft(shifted, x, n, lb - la));
+  } else if (lb < la) {
+    cmp = -mpn_cmp(shifted, x, ShiftLeft(shifted, y, m, la - lb));
+  } else {
+    cmp = mpn_cmp(x, y, n);
+  }
+  order = (cmp == 0 ? 0 : (cmp > 0 ? 1 : -1)) * sa;
   return true;
 }
 
 bool ShortFromInteger(NTL::RR& z, const NTL::ZZ& a, long precision) {
-  if (a.size() > 1) return false;
-  if (a.size() == 0) {
+  const long n = a.size();
+  if (n > kWordLimbs) return false;
+  if (n == 0) {
     NTL::clear(z);
     return true;
   }
-  const Limb v = NTL::ZZ_limbs_get(a)[0];
-  if (WordBits(v) > precision) return false;
-  const long zeros = __builtin_ctzll(v);
-  StoreWord(z, v >> zeros, zeros, NTL::sign(a) < 0);
+  const Limb* d = NTL::ZZ_limbs_get(a);
+  if (BitLength(d, n) > precision) return false;
+  Limb v[kWordLimbs];
+  for (long i = 0; i < n; ++i) v[i] = d[i];
+  const long zeros = TrailingZeroBits(v);
+  const mp_size_t size = zeros != 0 ? ShiftRight(v, v, n, zeros) : n;
+  StoreLimbs(z, v, size, zeros, NTL::sign(a) < 0);
   return true;
 }
-
-#else  // 32-bit limbs: the general steps throughout
-
-bool ShortAdd(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortSubtract(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortMultiply(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortDivide(NTL::RR&, const NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortSquareRoot(NTL::RR&, const NTL::RR&, long) { return false; }
-bool ShortFromInteger(NTL::RR&, const NTL::ZZ&, long) { return false; }
-bool ShortCompare(int&, const NTL::RR&, const NTL::RR&) { return false; }
-
-#endif
 
 }  // namespace arq

@@ -78,6 +78,17 @@ void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* be
   ReadDigits(z, gDigitText, n1 + n2);
 }
 
+// Whether the copied argument is the keyword "last": one 4-byte compare and
+// its end, the same cost whatever the text (the buffer always holds more
+// than 5 bytes, and a shorter text ends within the compared ones).
+bool IsKeyword(const char* text) {
+  static_assert(kTextBufferSize > 5, "the keyword and its end lie in the buffer");
+  uint32_t word, keyword;
+  memcpy(&word, text, sizeof word);
+  memcpy(&keyword, PluginState::Keyword, sizeof keyword);
+  return word == keyword && text[4] == '\0';
+}
+
 // The floor of "last" is held to the bound of a text argument: at most
 // kTextBufferSize - 1 digits (one fewer after a minus sign). LastValue can
 // reach 10^80000000, whose prime test would take hours.
@@ -192,7 +203,7 @@ void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {
 
 bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
   if (!CopyArgument(s)) return false;
-  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return FloorOfLastFits(target);
+  if (IsKeyword(PluginState::TextBuffer)) return FloorOfLastFits(target);
   const char* p = PluginState::TextBuffer;
   while (IsBlank(*p)) ++p;
   const bool negative = *p == '-';
@@ -207,7 +218,7 @@ bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
 
 const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s) {
   if (!CopyArgument(s)) return nullptr;
-  if (strcmp(PluginState::TextBuffer, PluginState::Keyword) == 0) return &PluginState::LastValue;
+  if (IsKeyword(PluginState::TextBuffer)) return &PluginState::LastValue;
   NumberParts parts;
   if (!ScanNumberText(PluginState::TextBuffer, parts)) {
     PluginState::TextBuffer[0] = '\0';

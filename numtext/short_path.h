@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The short path of the common call: texts of up to 19 significant digits
-// read straight into their RR, and values of one or two limbs written
-// straight into their digits, at working precisions of up to 128 bits (the
-// arithmetic on such values is numeric/short_arith.h). Each
-// gives the same bits and digits as the general steps (intake.cpp,
-// writers.cpp) or declines, and the caller takes the general steps. Taken
-// with 64-bit limbs only; with 32-bit limbs both always decline.
+// read straight into their RR, and values of up to 128 bits written straight
+// into their digits, at working precisions of up to 128 bits (the
+// arithmetic on such values is numeric/short_arith.h), on limbs of either
+// size (numeric/limb_words.h). Each gives the same bits and digits as the
+// general steps (intake.cpp, writers.cpp) or declines, and the caller takes
+// the general steps.
 #ifndef ARQ_NUMTEXT_SHORT_PATH_H
 #define ARQ_NUMTEXT_SHORT_PATH_H
 
@@ -32,7 +32,7 @@ bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision);
 
 // The D significant digits of |a| (nonzero), rounded as the decimal writer
 // rounds them, at `digits` (room for 48 characters), with the decimal
-// exponent of the first; false when a has more than two limbs, D is above 35
+// exponent of the first; false when a has more than 128 bits, D is above 35
 // or the scale 10^q it needs has |q| of 64 or more.
 bool ShortDecimalDigits(char* digits, long& leadExponent, const NTL::RR& a, long D);
 

@@ -12,6 +12,7 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "numtext/errors.h"
+#include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 
 namespace arq {
@@ -21,47 +22,29 @@ namespace {
 bool TooLarge(const RR& x) { return BinaryMagnitude(x) > IntegerMagnitudeLimit(); }
 
 // |x| = whole + a fraction, for |x| below 2^kSmallBits: the whole part as a
-// machine integer, whether the fraction is nonzero and whether it is at least
-// one half. False for larger |x| (the general steps on ZZ then).
-constexpr long kSmallBits = static_cast<long>(8 * sizeof(long)) - 3;
+// 64-bit machine integer (on every build), whether the fraction is nonzero
+// and whether it is at least one half. False for larger |x| (the general
+// steps on ZZ then).
+constexpr long kSmallBits = 61;
 
 struct SmallParts {
-  long whole;
+  int64_t whole;
   bool fraction;
   bool half;
 };
 
-// Bits [s, s + 64) of the limbs d[0..n).
-uint64_t BitsFrom(const mp_limb_t* d, long n, long s) {
-  const long first = s / GMP_NUMB_BITS;
-  const int offset = static_cast<int>(s % GMP_NUMB_BITS);
-  uint64_t r = 0;
-  int got = 0;
-  for (long i = first; i < n && got < 64; ++i) {
-    const uint64_t limb = d[i];
-    if (i == first) {
-      r = limb >> offset;
-      got = GMP_NUMB_BITS - offset;
-    } else {
-      r |= limb << got;
-      got += GMP_NUMB_BITS;
-    }
-  }
-  return r;
-}
-
 bool SmallMagnitude(const RR& x, SmallParts& parts) {
+  using namespace limb_words;
   parts = SmallParts{0, false, false};
   if (NTL::IsZero(x)) return true;
   const NTL::ZZ& m = x.mantissa();
   const long e = x.exponent();
-  const mp_limb_t* d = reinterpret_cast<const mp_limb_t*>(NTL::ZZ_limbs_get(m));
+  const Limb* d = NTL::ZZ_limbs_get(m);
   const long n = m.size();
-  static_assert(sizeof(mp_limb_t) == sizeof(unsigned long), "a limb is an unsigned long");
-  const long bits = n * GMP_NUMB_BITS - __builtin_clzl(d[n - 1]);  // NumBits(m), without the call
+  const long bits = BitLength(d, n);  // NumBits(m), without the call
   if (e >= 0) {
     if (bits + e > kSmallBits) return false;
-    parts.whole = static_cast<long>(BitsFrom(d, n, 0) << e);
+    parts.whole = static_cast<int64_t>(WordAt(d, n, 0) << e);
     return true;
   }
   // The mantissa is odd: with e < 0 the fraction is never zero.
@@ -72,14 +55,17 @@ bool SmallMagnitude(const RR& x, SmallParts& parts) {
     return true;
   }
   if (bits - s > kSmallBits) return false;
-  parts.whole = static_cast<long>(BitsFrom(d, n, s));
-  parts.half = ((d[(s - 1) / GMP_NUMB_BITS] >> ((s - 1) % GMP_NUMB_BITS)) & 1) != 0;
+  parts.whole = static_cast<int64_t>(WordAt(d, n, s));
+  parts.half = Bit(d, s - 1);
   return true;
 }
 
-long SmallFloor(const RR& x, const SmallParts& parts) {
+int64_t SmallFloor(const RR& x, const SmallParts& parts) {
   return NTL::sign(x) < 0 ? -(parts.whole + (parts.fraction ? 1 : 0)) : parts.whole;
 }
+
+// The bits of |v|.
+long SmallBits(int64_t v) { return limb_words::WordBits(v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v)); }
 
 // Nearest integer, halves away from zero, judged on every bit of x (a "last"
 // value may carry more than the working precision, and 2.5 - 1e-25 must not
@@ -112,7 +98,7 @@ ErrorOrNull Floor(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
   SmallParts parts;
   if (SmallMagnitude(x, parts)) {
-    NTL::conv(z, SmallFloor(x, parts));
+    limb_words::SetInteger(z, SmallFloor(x, parts));
   } else {
     NTL::conv(z, x);
   }
@@ -127,7 +113,7 @@ ErrorOrNull Ceiling(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
   SmallParts parts;
   if (SmallMagnitude(x, parts)) {
-    NTL::conv(z, SmallFloor(x, parts) + (x.exponent() < 0 ? 1 : 0));
+    limb_words::SetInteger(z, SmallFloor(x, parts) + (x.exponent() < 0 ? 1 : 0));
     return nullptr;
   }
   NTL::conv(z, x);
@@ -139,8 +125,8 @@ ErrorOrNull Round(ZZ& z, const RR& x) {
   if (TooLarge(x)) return ErrNeedsPrecision;
   SmallParts parts;
   if (SmallMagnitude(x, parts)) {
-    const long nearest = parts.whole + (parts.half ? 1 : 0);
-    NTL::conv(z, NTL::sign(x) < 0 ? -nearest : nearest);
+    const int64_t nearest = parts.whole + (parts.half ? 1 : 0);
+    limb_words::SetInteger(z, NTL::sign(x) < 0 ? -nearest : nearest);
   } else {
     RoundHalfAway(z, x);
   }
@@ -158,16 +144,16 @@ const KeptNumbers kKept{gFlooredA, gFlooredN};
 ErrorOrNull Modulus(ZZ& z, const RR& a, const RR& n) {
   SmallParts aParts, nParts;
   if (SmallMagnitude(a, aParts) && SmallMagnitude(n, nParts)) {
-    const long fa = SmallFloor(a, aParts);
-    const long fn = SmallFloor(n, nParts);
+    const int64_t fa = SmallFloor(a, aParts);
+    const int64_t fn = SmallFloor(n, nParts);
     // Both floors have at most kSmallBits + 1 bits (-2^kSmallBits at the
     // most negative): above that limit they fit.
     const long limit = IntegerMagnitudeLimit();
-    if (limit <= kSmallBits && (NTL::NumBits(fa) > limit || NTL::NumBits(fn) > limit)) return ErrNeedsPrecision;
+    if (limit <= kSmallBits && (SmallBits(fa) > limit || SmallBits(fn) > limit)) return ErrNeedsPrecision;
     if (fn == 0) return ErrDivisionByZero;
-    long r = fa % fn;
+    int64_t r = fa % fn;
     if (r != 0 && (r < 0) != (fn < 0)) r += fn;  // the sign of the divisor
-    NTL::conv(z, r);
+    limb_words::SetInteger(z, r);
     return nullptr;
   }
   // Both floors are taken, as the check reads both operands.

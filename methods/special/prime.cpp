@@ -15,6 +15,7 @@
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
 #include "numtext/errors.h"
+#include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
 
@@ -35,19 +36,7 @@ struct Montgomery {
 
 // a * b as a 128-bit value (hi, lo): exact either way, so every build gives
 // the same answers.
-void Multiply(uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
-#ifdef __SIZEOF_INT128__
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  hi = static_cast<uint64_t>(p >> 64);
-  lo = static_cast<uint64_t>(p);
-#else
-  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-  lo = (middle << 32) | (p00 & 0xffffffffu);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-#endif
-}
+void Multiply(uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) { lo = limb_words::MultiplyWords(a, b, hi); }
 
 // a * b / R mod n for a, b < n.
 uint64_t MontgomeryProduct(const Montgomery& m, uint64_t a, uint64_t b) {

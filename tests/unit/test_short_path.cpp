@@ -23,6 +23,7 @@
 #include "numtext/errors.h"
 #include "numtext/digits.h"
 #include "numtext/intake.h"
+#include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 #include "numeric/short_arith.h"
 #include "numtext/short_path.h"
@@ -134,11 +135,7 @@ TEST(ShortPath, ReadsEveryTextAsTheGeneralStepsDo) {
       ++checked;
     }
   }
-#if GMP_NUMB_BITS == 64
   EXPECT_GT(taken, count / 5) << "the short path was taken too seldom to prove much";
-#else
-  EXPECT_EQ(taken, 0) << "the short path is taken with 64-bit limbs only";
-#endif
   RecordProperty("taken", static_cast<int>(taken));
   RecordProperty("checkedAgainstNtl", static_cast<int>(checked));
 }
@@ -223,12 +220,10 @@ TEST(ShortPath, ExponentsAtTheEdgeReadAsTheGeneralStepsDo) {
       }
     }
   }
-#if GMP_NUMB_BITS == 64
   EXPECT_GT(taken, 1000);
-#endif
 }
 
-// A value of one or two limbs: a random odd mantissa of 1 to 130 bits and an
+// A value of up to 128 bits or a little more: a random odd mantissa of 1 to 130 bits and an
 // exponent that puts it anywhere from 10^-80 to 10^80; or an integer that
 // ends in a decimal tie at the output precision (written exactly at D + 1
 // digits, its last a 5), or one just beside it.
@@ -282,11 +277,7 @@ TEST(ShortPath, WritesEveryValueAsTheGeneralStepsDo) {
     ASSERT_STREQ(shortText, generalText) << "at " << D << " digits, mantissa " << x.mantissa() << " exponent "
                                          << x.exponent();
   }
-#if GMP_NUMB_BITS == 64
   EXPECT_GT(taken, count / 2) << "the short path was taken too seldom to prove much";
-#else
-  EXPECT_EQ(taken, 0);
-#endif
 }
 
 // Values read from random texts written back at random output precisions:
@@ -391,14 +382,46 @@ TEST(ShortPath, OperationsGiveWhatNtlGives) {
       ASSERT_EQ(order, NTL::compare(a, b)) << "compare " << a.mantissa() << " " << b.mantissa() << " " << operands;
     }
   }
-#if GMP_NUMB_BITS == 64
   EXPECT_GT(taken, count / 2);
-#else
-  EXPECT_EQ(taken, 0);
-#endif
 }
 
-// The kept value of an integer answer: an integer of one limb becomes what
+// The toolkit's normalisation against NTL's on the values where carries run
+// out of the top limb and ties fall: 2^k - 1, 2^k + 1 and 2^k - 2^j (j below
+// k), at every precision below their length, with a residual of -1, 0 and 1
+// (a value a little below, exact, a little above: NTL rounds m + r/4 there).
+TEST(ShortPath, ToolkitRoundsAsNtlNormalizes) {
+  using arq::limb_words::Limb;
+  for (long k = 2; k <= 200; ++k) {
+    for (long j = 0; j < k; j += (k > 70 ? 7 : 1)) {
+      NTL::ZZ m = NTL::power2_ZZ(k) - NTL::power2_ZZ(j);
+      for (int which = 0; which < 3; ++which) {
+        if (which == 1) m = NTL::power2_ZZ(k) - 1;
+        if (which == 2) m = NTL::power2_ZZ(k) + 1;
+        for (long p = 1; p < NTL::NumBits(m); ++p) {
+          for (int residual = -1; residual <= 1; ++residual) {
+            Limb d[arq::limb_words::kValueLimbs];
+            const long n = m.size();
+            for (long i = 0; i < n; ++i) d[i] = NTL::ZZ_limbs_get(m)[i];
+            long e = 5;
+            const mp_size_t size = arq::limb_words::RoundLimbs(d, n, e, p, residual);
+            RR ours, ntl;
+            arq::limb_words::StoreLimbs(ours, d, size, e, false);
+            // m + residual / 4, exactly, rounded once to p bits, times 2^5.
+            NTL::RRPush keep;
+            NTL::RR::SetPrecision(NTL::NumBits(m) + 4);
+            RR exact;
+            NTL::conv(exact, 4 * m + residual);
+            exact.e += 3;
+            NTL::RoundToPrecision(ntl, exact, p);
+            ASSERT_TRUE(SameRR(ours, ntl)) << ours.mantissa() << "p" << ours.exponent() << " " << ntl.mantissa() << "p" << ntl.exponent() << " " << m << " residual " << residual << " at " << p << " bits";
+          }
+        }
+      }
+    }
+  }
+}
+
+// The kept value of an integer answer: an integer of up to 64 bits becomes what
 // NTL's conversion makes of it (odd part and power of two), zero and powers
 // of two and both signs included; wider ones, or more bits than the
 // precision, are declined.
@@ -426,16 +449,10 @@ TEST(ShortPath, IntegersKeptAsNtlConvertsThem) {
       ASSERT_TRUE(SameRR(shortResult, ntlResult)) << z << " at " << p;
       ASSERT_LE(NTL::NumBits(z), p);
     } else {
-#if GMP_NUMB_BITS == 64
-      ASSERT_TRUE(z.size() > 1 || NTL::NumBits(z) > p) << z << " declined at " << p;
-#endif
+      ASSERT_TRUE(NTL::NumBits(z) > 64 || NTL::NumBits(z) > p) << z << " declined at " << p;
     }
   }
-#if GMP_NUMB_BITS == 64
   EXPECT_GT(taken, 10000);
-#else
-  EXPECT_EQ(taken, 0);
-#endif
 }
 
 }  // namespace
