@@ -9,6 +9,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/bounds.h"
 #include "numeric/limb_words.h"
 
 namespace arq {
@@ -72,14 +73,12 @@ bool RoundWide(Word& v, long& e, const Wide& w, long prec, int residual) {
   return true;
 }
 
-// Exponents far inside NTL's range, so that no result of the short path can
-// leave it (NTL would stop the process; the general path meets that first).
-constexpr long kShortExponent = 1L << 26;
-
-// The magnitude of an operand of at most two limbs.
+// The magnitude of an operand of at most two limbs, its exponent within
+// SafeExponentBound so that no result here can leave RR's range (NTL would
+// stop the process; the general path meets that first).
 bool Load(Wide& w, int& sign, const NTL::RR& x) {
   const long n = x.mantissa().size();
-  if (n > 2 || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
+  if (n > 2 || x.exponent() >= SafeExponentBound || x.exponent() <= -SafeExponentBound) return false;
   if (n > 0) memcpy(w.d, NTL::ZZ_limbs_get(x.mantissa()), static_cast<size_t>(n) * sizeof(Limb));  // zero has no limbs
   w.n = n;
   sign = NTL::sign(x.mantissa());

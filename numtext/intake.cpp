@@ -134,7 +134,7 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
     long value = 0;
     for (; IsDigit(*p); ++p) {
       value = value * 10 + (*p - '0');
-      if (value >= ExponentTextBound) return false;
+      if (value >= SafeExponentBound) return false;
     }
     parts.exponentPart = true;
     parts.exponent = negativeExponent ? -value : value;

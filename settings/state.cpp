@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "numeric/release_registry.h"
-#include "settings/precision_limits.h"
+#include "numeric/bounds.h"
 
 namespace arq {
 
