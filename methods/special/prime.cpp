@@ -125,7 +125,7 @@ bool IsPrimeBelow2To64(uint64_t n) {
 }
 
 // |n| as a 64-bit word; false when it needs more than 64 bits.
-bool SmallMagnitude(uint64_t& v, const ZZ& n) {
+bool MagnitudeAsWord(uint64_t& v, const ZZ& n) {
   if (NTL::NumBits(n) > 64) return false;
   mpz_t view;
   ViewAsMpz(view, n, true);
@@ -139,7 +139,7 @@ bool SmallMagnitude(uint64_t& v, const ZZ& n) {
 ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
   uint64_t small;
-  if (SmallMagnitude(small, n)) {
+  if (MagnitudeAsWord(small, n)) {
     r = IsPrimeBelow2To64(small) ? 1.0 : 0.0;
     return nullptr;
   }
