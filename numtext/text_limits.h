@@ -13,6 +13,10 @@
 
 namespace arq {
 
+// The size of the TextBuffer and of every text buffer of numtext: one
+// NUL-terminated text of at most 31999 characters.
+constexpr size_t kTextBufferSize = 32000;
+
 // The longest text the decimal writer produces: a sign, MaxDigits digits, the
 // point, the letter e, an exponent sign and at most 8 exponent digits (binary
 // exponents stay below 2^28, decimal ones below 80807125).

@@ -40,8 +40,6 @@ void ExactFactorial(NTL::RR& r, long n) {
 
 }  // namespace
 
-bool Gamma(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, arb_hypgeom_gamma, x); }
-
 bool Factorial(NTL::RR& r, const NTL::RR& x) {
   // An integer's mantissa is odd with an exponent of 0 or more.
   if (NTL::IsZero(x) || (NTL::sign(x) > 0 && x.exponent() >= 0 && BinaryMagnitude(x) <= 10)) {

@@ -14,8 +14,8 @@
 #include <NTL/ZZ.h>
 #include <gtest/gtest.h>
 
-#include "host/host_link.h"
 #include "methods/kernels/bridge.h"
+#include "numtext/text_limits.h"
 #include "numtext/writers.h"
 #include "numeric/zz_mpz.h"
 #include "settings/state.h"

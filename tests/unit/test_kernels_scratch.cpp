@@ -19,6 +19,7 @@
 #include "methods/kernels/rounded.h"
 #include "numeric/rr_kept.h"
 #include "numeric/release_registry.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
