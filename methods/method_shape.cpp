@@ -137,9 +137,9 @@ bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second,
 
 }  // namespace
 
-HostString ValueMethod(Body0 body) { return Finish(body(ZeroResult()), gResult); }
+HostString ValueOfNone(Body0 body) { return Finish(body(ZeroResult()), gResult); }
 
-HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body) {
+HostString ValueOfIntegerAndCount(HostString integerText, int32_t count, IntegerArgumentBody body) {
   ErrorOrNull error =
       ReadInteger(ZeroInteger(), integerText) ? body(ZeroResult(), gInteger, count) : ErrBadEntry;
   gWideCall = true;
@@ -152,13 +152,13 @@ HostString ShownValueMethod(HostString xs, Body1 body) {
   return Finish(error, gResult, Keep::kShowOnly);
 }
 
-HostString ValueMethod(HostString xs, Body1 body) {
+HostString ValueOfOne(HostString xs, Body1 body) {
   const RR* x = ReadValue(gArgument[0], xs);
   ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
   return Finish(error, gResult);
 }
 
-HostString ValueMethod(HostString first, HostString second, Body2 body, ReadOrder order) {
+HostString ValueOfTwo(HostString first, HostString second, Body2 body, ReadOrder order) {
   const RR *x, *y;
   ErrorOrNull error = ReadBoth(x, y, first, second, order) ? body(ZeroResult(), *x, *y) : ErrBadEntry;
   return Finish(error, gResult);

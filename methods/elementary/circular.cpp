@@ -82,8 +82,8 @@ ErrorOrNull Tangent(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqsin(HostString xRStr) { return ValueMethod(xRStr, Sine); }
-HostString Arqcos(HostString xRStr) { return ValueMethod(xRStr, Cosine); }
-HostString Arqtan(HostString xRStr) { return ValueMethod(xRStr, Tangent); }
+HostString Arqsin(HostString xRStr) { return ValueOfOne(xRStr, Sine); }
+HostString Arqcos(HostString xRStr) { return ValueOfOne(xRStr, Cosine); }
+HostString Arqtan(HostString xRStr) { return ValueOfOne(xRStr, Tangent); }
 
 }  // namespace arq

@@ -108,10 +108,10 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
-HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
-HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
-HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
-HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
+HostString Arqexp(HostString xRStr) { return ValueOfOne(xRStr, Exponential); }
+HostString Arqlog(HostString xRStr) { return ValueOfOne(xRStr, NaturalLog); }
+HostString Arqlog10(HostString xRStr) { return ValueOfOne(xRStr, DecimalLog); }
+HostString Arqexp10(HostString xRStr) { return ValueOfOne(xRStr, TenToThe); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Power); }
 
 }  // namespace arq

@@ -47,6 +47,6 @@ ErrorOrNull Factorial(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, Factorial); }
+HostString Arqfact(HostString xRStr) { return ValueOfOne(xRStr, Factorial); }
 
 }  // namespace arq

@@ -151,7 +151,7 @@ ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
 }  // namespace
 
 HostString ArqisItPrime(HostString inputString, int32_t numTrials) {
-  return ValueMethod(inputString, numTrials, ProbablyPrime);
+  return ValueOfIntegerAndCount(inputString, numTrials, ProbablyPrime);
 }
 
 }  // namespace arq
