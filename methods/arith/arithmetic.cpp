@@ -9,9 +9,9 @@
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
 #include "numeric/short_arith.h"
+#include "numtext/errors.h"
 
 namespace arq {
 

@@ -12,8 +12,8 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/pi_cache.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 #include "settings/state.h"
 
 namespace arq {

@@ -11,8 +11,8 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 
 namespace arq {
 

@@ -6,8 +6,8 @@
 #include <arb.h>
 #include <arb_hypgeom.h>
 #include <bernoulli.h>
-#include <mpfr.h>
 #include <flint/flint.h>
+#include <mpfr.h>
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"

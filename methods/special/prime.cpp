@@ -14,9 +14,9 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
+#include "numtext/errors.h"
 
 namespace arq {
 

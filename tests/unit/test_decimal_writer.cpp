@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "methods/kernels/bridge.h"
+#include "numeric/zz_mpz.h"
 #include "numtext/text_limits.h"
 #include "numtext/writers.h"
-#include "numeric/zz_mpz.h"
 #include "settings/state.h"
 #include "tests/unit/mpfr_bridge.h"
 
