@@ -107,7 +107,7 @@ bool IsDecimalNumber(const std::string& t) {
     long exponent = 0;
     while (i < n && t[i] >= '0' && t[i] <= '9') {
       exponent = exponent * 10 + (t[i++] - '0');
-      if (exponent >= arq::ExponentTextBound) return false;  // as the plug-in's intake
+      if (exponent >= arq::SafeExponentBound) return false;  // as the plug-in's intake
     }
     if (i == start) return false;
   }

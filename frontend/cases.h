@@ -57,7 +57,7 @@ CaseFile ReadCaseFile(const std::string& path);
 std::string RunCase(const std::string& pluginPath, const Case& c);
 
 // A decimal number text: optional '-', digits with an optional point (a digit
-// on at least one side), an optional exponent below ExponentTextBound in magnitude.
+// on at least one side), an optional exponent below SafeExponentBound in magnitude.
 bool IsDecimalNumber(const std::string& text);
 
 // |got - want| <= |want| * 10^(1-digits), computed at a precision that fits

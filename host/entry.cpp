@@ -4,8 +4,8 @@
 
 #include "host/host_link.h"
 #include "host/method_table.h"
-#include "settings/random.h"
 #include "numeric/release_registry.h"
+#include "settings/random.h"
 #include "settings/state.h"
 
 #if defined(_WIN32)
@@ -13,6 +13,14 @@
 #else
 #define ARQ_EXPORT __attribute__((visibility("default")))
 #endif
+
+namespace {
+
+// Whether the unload hook that frees the libraries' caches is registered
+// (once per load).
+bool gUnloadHookRegistered = false;
+
+}  // namespace
 
 extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
   arq::KeepResolver(resolver);
@@ -23,12 +31,13 @@ extern "C" ARQ_EXPORT void REALPluginMain(ArqResolver resolver) {
     if (registerRow != nullptr) registerRow(&arq::MethodTable[i]);
   }
   arq::ResetPluginState();
+  arq::SetText("0");
   arq::SeedRandom(286464305);
   // There is no stop call: the numerical libraries' caches are freed when
   // the host unloads the library (an atexit handler registered from a
   // shared library or DLL runs when that library is unloaded).
-  if (!arq::PluginState::UnloadHookRegistered) {
+  if (!gUnloadHookRegistered) {
     atexit(arq::ReleaseAtUnload);
-    arq::PluginState::UnloadHookRegistered = true;
+    gUnloadHookRegistered = true;
   }
 }

@@ -3,9 +3,9 @@
 
 #include <string.h>
 
-#include "settings/state.h"
-
 namespace arq {
+
+char TextBuffer[kTextBufferSize] = "0";
 
 namespace {
 
@@ -57,21 +57,21 @@ const char* HostStringText(HostString s) {
 bool CopyArgument(HostString s) {
   int32_t n = HostStringLength(s);
   if (n < 0 || static_cast<size_t>(n) >= kTextBufferSize) {
-    PluginState::TextBuffer[0] = '\0';
+    TextBuffer[0] = '\0';
     return false;
   }
-  memcpy(PluginState::TextBuffer, HostStringText(s), static_cast<size_t>(n));
-  PluginState::TextBuffer[n] = '\0';
+  memcpy(TextBuffer, HostStringText(s), static_cast<size_t>(n));
+  TextBuffer[n] = '\0';
   return true;
 }
 
 void SetText(const char* text) {
   size_t n = strlen(text);
-  memcpy(PluginState::TextBuffer, text, n + 1);
+  memcpy(TextBuffer, text, n + 1);
 }
 
 HostString DeliverText() {
-  const char* text = PluginState::TextBuffer;
+  const char* text = TextBuffer;
   return BuildString(text, strlen(text));
 }
 

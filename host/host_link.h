@@ -7,9 +7,14 @@
 #include <stddef.h>
 
 #include "host/plugin_abi.h"
-#include "settings/state.h"
+#include "numtext/text_limits.h"
 
 namespace arq {
+
+// The one text every argument comes in and every result goes out through:
+// written by CopyArgument and SetText, and by the writers through the handler
+// shape; "0" at start.
+extern char TextBuffer[kTextBufferSize];
 
 // Host entry points used more than once; each is asked of the resolver on
 // first use and kept once the resolver has answered it.

@@ -7,9 +7,9 @@
 
 #include <NTL/ZZ.h>
 
+#include "numeric/kept.h"
 #include "numeric/release_registry.h"
 #include "numeric/short_arith.h"
-#include "settings/state.h"
 
 namespace arq {
 
@@ -28,17 +28,18 @@ bool ToSmallInteger(const NTL::RR& y, int32_t& n) {
   return true;
 }
 
-static_assert(sizeof(PluginState::LimitPrecision) / sizeof(long) == kSizeLimitCount,
-              "one kept value per size limit");
-
 namespace {
 
-// The limits belong to one precision: a switch frees them, and the next
-// call converts them again.
+// The size limits written as texts ("1e300", ...), each converted at the
+// precision beside it (0: not yet converted). They belong to one precision:
+// a switch frees them, and the next call converts them again.
+NTL::RR gLimitValue[kSizeLimitCount];
+long gLimitPrecision[kSizeLimitCount] = {};
+
 void ReleaseLimits() {
   for (int i = 0; i < kSizeLimitCount; ++i) {
-    FreeKept(PluginState::LimitValue[i]);
-    PluginState::LimitPrecision[i] = 0;
+    FreeKept(gLimitValue[i]);
+    gLimitPrecision[i] = 0;
   }
 }
 const ReleaseHook kLimitsRelease{ReleaseLimits, ReleaseAt::PrecisionSwitch};
@@ -51,11 +52,11 @@ NTL::RR gSignOfSum;
 const NTL::RR& LimitAt(SizeLimit which) {
   static const char* const kTexts[kSizeLimitCount] = {"1e300", "1e10000000"};
   const long p = NTL::RR::precision();
-  if (PluginState::LimitPrecision[which] != p) {
-    NTL::conv(PluginState::LimitValue[which], kTexts[which]);
-    PluginState::LimitPrecision[which] = p;
+  if (gLimitPrecision[which] != p) {
+    NTL::conv(gLimitValue[which], kTexts[which]);
+    gLimitPrecision[which] = p;
   }
-  return PluginState::LimitValue[which];
+  return gLimitValue[which];
 }
 
 void ExactAbs(NTL::RR& r, const NTL::RR& x) {

@@ -11,13 +11,13 @@
 
 #include <NTL/RR.h>
 
+#include "numeric/bounds.h"
 #include "numeric/rr_kept.h"
 
 namespace arq {
 
-// Bound on the estimated binary magnitude of a result; below 2^28 = 268435456.
-// BinaryMagnitude comes from numeric/rr_kept.h.
-constexpr long MagnitudeLimit = 266000000;
+// MagnitudeLimit, the bound on the estimated binary magnitude of a result, is
+// numeric/bounds.h's; BinaryMagnitude comes from numeric/rr_kept.h.
 
 // Largest binary magnitude of an operand of the integer methods: four fifths
 // of the working precision in bits, truncated.

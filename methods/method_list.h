@@ -57,15 +57,6 @@ inline const MethodRow* Find(const char* name) {
   return nullptr;
 }
 
-// The method's parameter count, read off its declaration.
-inline int ParameterCount(const MethodRow& row) {
-  const char* open = strchr(row.declaration, '(');
-  if (open == nullptr || open[1] == ')') return 0;
-  int n = 1;
-  for (const char* p = open; *p != ')' && *p != '\0'; ++p) n += *p == ',';
-  return n;
-}
-
 }  // namespace method_list
 }  // namespace arq
 

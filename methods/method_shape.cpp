@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "methods/method_shape.h"
 
+#include <stdint.h>
+#include <string.h>
+
 #include "host/host_link.h"
-#include "numtext/errors.h"
-#include "numtext/intake.h"
 #include "numeric/kept.h"
-#include "numtext/writers.h"
 #include "numeric/release_registry.h"
 #include "numeric/short_arith.h"
+#include "numtext/errors.h"
+#include "numtext/intake.h"
+#include "numtext/writers.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -42,13 +45,48 @@ void TrimAfterWideCall() {
   gWideCall = false;
 }
 
+// Copies an argument into the TextBuffer: false when it does not fit
+// (CopyArgument). Marks the call wide for a text of kWideText bytes or more.
+bool CopyArgumentText(HostString s) {
+  if (HostStringLength(s) >= kWideText) gWideCall = true;
+  return CopyArgument(s);
+}
+
+// Whether the copied argument is the keyword "last": one 4-byte compare and
+// its end, the same cost whatever the text (the buffer always holds more
+// than 5 bytes, and a shorter text ends within the compared ones).
+bool IsKeyword(const char* text) {
+  static_assert(kTextBufferSize > 5, "the keyword and its end lie in the buffer");
+  static_assert(sizeof Keyword == 5, "the keyword is four letters");
+  uint32_t word, keyword;
+  memcpy(&word, text, sizeof word);
+  memcpy(&keyword, Keyword, sizeof keyword);
+  return word == keyword && text[4] == '\0';
+}
+
+// One numeric argument: LastValue itself for the keyword (read-only, no
+// copy), otherwise its text converted into the scratch; null, with the
+// TextBuffer emptied, when the text is not a number.
 const RR* ReadValue(RR& scratch, HostString s) {
-  const RR* x = ReadArgumentValue(scratch, s);
-  if (HostStringLength(s) >= kWideText ||
-      (x == &PluginState::LastValue && NTL::NumBits(x->mantissa()) > RR::precision())) {
-    gWideCall = true;
+  if (!CopyArgumentText(s)) return nullptr;
+  if (IsKeyword(TextBuffer)) {
+    const RR* last = &PluginState::LastValue;
+    if (NTL::NumBits(last->mantissa()) > RR::precision()) gWideCall = true;
+    return last;
   }
-  return x;
+  if (!ReadNumberText(scratch, TextBuffer, static_cast<size_t>(HostStringLength(s)))) {
+    TextBuffer[0] = '\0';
+    return nullptr;
+  }
+  return &scratch;
+}
+
+// The integer argument: the floor of LastValue for the keyword, held to the
+// text bound, otherwise its integer text.
+bool ReadInteger(ZZ& target, HostString s) {
+  if (!CopyArgumentText(s)) return false;
+  if (IsKeyword(TextBuffer)) return FloorWithinTextLimit(target, PluginState::LastValue);
+  return ReadIntegerText(target, TextBuffer, static_cast<size_t>(HostStringLength(s)));
 }
 
 enum class Keep { kStore, kShowOnly };
@@ -58,14 +96,14 @@ HostString Finish(ErrorOrNull error, const RR& r, Keep keep = Keep::kStore) {
     SetText(error);
   } else {
     if (keep == Keep::kStore) PluginState::LastValue = r;
-    WriteDecimal(PluginState::TextBuffer, r);
+    WriteDecimal(TextBuffer, r);
   }
   TrimAfterWideCall();
   return DeliverText();
 }
 
 HostString FinishInteger(ErrorOrNull error, const ZZ& z) {
-  if (error == nullptr && !WriteInteger(PluginState::TextBuffer, kTextBufferSize, z)) {
+  if (error == nullptr && !WriteInteger(TextBuffer, kTextBufferSize, z)) {
     error = ErrOverflow;
   }
   if (error != nullptr) {
@@ -110,11 +148,11 @@ bool ReadBoth(const RR*& x, const RR*& y, HostString first, HostString second,
 
 }  // namespace
 
-HostString ValueMethod(Body0 body) { return Finish(body(ZeroResult()), gResult); }
+HostString ValueOfNone(Body0 body) { return Finish(body(ZeroResult()), gResult); }
 
-HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body) {
+HostString ValueOfIntegerAndCount(HostString integerText, int32_t count, IntegerArgumentBody body) {
   ErrorOrNull error =
-      ReadIntegerArgument(ZeroInteger(), integerText) ? body(ZeroResult(), gInteger, count) : ErrBadEntry;
+      ReadInteger(ZeroInteger(), integerText) ? body(ZeroResult(), gInteger, count) : ErrBadEntry;
   gWideCall = true;
   return Finish(error, gResult);
 }
@@ -125,13 +163,13 @@ HostString ShownValueMethod(HostString xs, Body1 body) {
   return Finish(error, gResult, Keep::kShowOnly);
 }
 
-HostString ValueMethod(HostString xs, Body1 body) {
+HostString ValueOfOne(HostString xs, Body1 body) {
   const RR* x = ReadValue(gArgument[0], xs);
   ErrorOrNull error = x != nullptr ? body(ZeroResult(), *x) : ErrBadEntry;
   return Finish(error, gResult);
 }
 
-HostString ValueMethod(HostString first, HostString second, Body2 body, ReadOrder order) {
+HostString ValueOfTwo(HostString first, HostString second, Body2 body, ReadOrder order) {
   const RR *x, *y;
   ErrorOrNull error = ReadBoth(x, y, first, second, order) ? body(ZeroResult(), *x, *y) : ErrBadEntry;
   return Finish(error, gResult);

@@ -37,16 +37,16 @@ using Decision2 = bool (*)(const RR& x, const RR& y);
 // declaration's order.
 enum class ReadOrder { AsDeclared, SecondFirst };
 
-// Decimal results. The form without arguments computes a value from the
-// settings alone (pi).
-HostString ValueMethod(Body0 body);
-HostString ValueMethod(HostString x, Body1 body);
-HostString ValueMethod(HostString first, HostString second, Body2 body,
-                       ReadOrder order = ReadOrder::AsDeclared);
+// Decimal results, named by what they take: no argument (a value from the
+// settings alone: pi), one numeric argument, two.
+HostString ValueOfNone(Body0 body);
+HostString ValueOfOne(HostString x, Body1 body);
+HostString ValueOfTwo(HostString first, HostString second, Body2 body,
+                      ReadOrder order = ReadOrder::AsDeclared);
 
 // A decimal result from an integer argument and a machine Integer (the prime
 // test, whose 1 or 0 is written and stored like any value).
-HostString ValueMethod(HostString integerText, int32_t count, IntegerArgumentBody body);
+HostString ValueOfIntegerAndCount(HostString integerText, int32_t count, IntegerArgumentBody body);
 
 // A decimal result that is shown but not stored: LastValue keeps what it held
 // (a parse shows how a text reads without making it the last value).

@@ -27,7 +27,7 @@ HostString Arqparse(HostString xRStr) {
 }
 
 HostString Arqpi() {
-  return ValueMethod([](RR& r) -> ErrorOrNull {
+  return ValueOfNone([](RR& r) -> ErrorOrNull {
     r = ValidPi();
     return nullptr;
   });

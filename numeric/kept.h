@@ -30,10 +30,6 @@
 
 namespace arq {
 
-// The trim limit in limbs at the working precision: 16 times its bits and
-// 16384 bits more.
-long KeptLimbLimit();
-
 // The trim and the release of one number.
 inline void TrimKept(NTL::ZZ& z, long limbLimit) {
   if (z.MaxAlloc() > limbLimit) z.kill();
@@ -56,7 +52,7 @@ inline void FreeKept(mpz_ptr m) {
   mpz_init(m);
 }
 
-class KeptNumbers {
+class KeptNumbers final : public KeptSet {
  public:
   template <class... Numbers>
   explicit KeptNumbers(Numbers&... numbers) {
@@ -68,10 +64,8 @@ class KeptNumbers {
   KeptNumbers(const KeptNumbers&) = delete;
   KeptNumbers& operator=(const KeptNumbers&) = delete;
 
-  void Trim(long limbLimit) const;
-  void Free() const;
-
-  mutable const KeptNumbers* next = nullptr;  // the registry's list
+  void Trim(long limbLimit) const override;
+  void Free() const override;
 
  private:
   static constexpr size_t kCapacity = 24;

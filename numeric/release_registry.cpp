@@ -3,7 +3,9 @@
 
 #include <stddef.h>
 
-#include "numeric/kept.h"
+#include <gmp.h>
+
+#include <NTL/RR.h>
 
 namespace arq {
 
@@ -12,8 +14,8 @@ namespace {
 // The lists' ends, constant-initialized, so that registrations made by other
 // files' static initializers find them ready whatever order the files load
 // in. Each list keeps registration order.
-const KeptNumbers* gKeptFirst = nullptr;
-const KeptNumbers** gKeptEnd = &gKeptFirst;
+const KeptSet* gKeptFirst = nullptr;
+const KeptSet** gKeptEnd = &gKeptFirst;
 const ReleaseHook* gReleaseFirst = nullptr;
 const ReleaseHook** gReleaseEnd = &gReleaseFirst;
 const TrimHook* gTrimFirst = nullptr;
@@ -36,7 +38,7 @@ TrimHook::TrimHook(TrimFn f) : fn(f), next(nullptr) {
   gTrimEnd = &next;
 }
 
-void RegisterKeptNumbers(const KeptNumbers& set) {
+void RegisterKeptNumbers(const KeptSet& set) {
   *gKeptEnd = &set;
   gKeptEnd = &set.next;
 }
@@ -45,26 +47,14 @@ long KeptLimbLimit() {
   return (16 * NTL::RR::precision() + 16384) / static_cast<long>(8 * sizeof(mp_limb_t));
 }
 
-void KeptNumbers::Trim(long limbLimit) const {
-  for (size_t i = 0; i < rrCount_; ++i) TrimKept(*rr_[i], limbLimit);
-  for (size_t i = 0; i < zzCount_; ++i) TrimKept(*zz_[i], limbLimit);
-  for (size_t i = 0; i < mpzCount_; ++i) TrimKept(mpz_[i], limbLimit);
-}
-
-void KeptNumbers::Free() const {
-  for (size_t i = 0; i < rrCount_; ++i) FreeKept(*rr_[i]);
-  for (size_t i = 0; i < zzCount_; ++i) FreeKept(*zz_[i]);
-  for (size_t i = 0; i < mpzCount_; ++i) FreeKept(mpz_[i]);
-}
-
 void TrimAfterCall() {
   const long limit = KeptLimbLimit();
-  for (const KeptNumbers* k = gKeptFirst; k != nullptr; k = k->next) k->Trim(limit);
+  for (const KeptSet* k = gKeptFirst; k != nullptr; k = k->next) k->Trim(limit);
   for (const TrimHook* t = gTrimFirst; t != nullptr; t = t->next) t->fn(limit);
 }
 
 void ReleaseAtPrecisionSwitch() {
-  for (const KeptNumbers* k = gKeptFirst; k != nullptr; k = k->next) k->Free();
+  for (const KeptSet* k = gKeptFirst; k != nullptr; k = k->next) k->Free();
   RunHooks(ReleaseAt::PrecisionSwitch);
 }
 

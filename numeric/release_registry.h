@@ -38,8 +38,22 @@ struct TrimHook {
   mutable const TrimHook* next;  // the registry's list
 };
 
-class KeptNumbers;
-void RegisterKeptNumbers(const KeptNumbers& set);
+// A set of kept numbers (numeric/kept.h's KeptNumbers), trimmed and freed
+// through the registry.
+class KeptSet {
+ public:
+  virtual void Trim(long limbLimit) const = 0;
+  virtual void Free() const = 0;
+  mutable const KeptSet* next = nullptr;  // the registry's list
+
+ protected:
+  ~KeptSet() = default;
+};
+void RegisterKeptNumbers(const KeptSet& set);
+
+// The trim limit in limbs at the working precision: 16 times its bits and
+// 16384 bits more.
+long KeptLimbLimit();
 
 // After a call: every kept number, and every TrimHook's memory, wider than
 // the trim limit is freed. The limit is read once.

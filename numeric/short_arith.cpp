@@ -5,6 +5,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/bounds.h"
 #include "numeric/limb_words.h"
 
 namespace arq {
@@ -19,14 +20,12 @@ constexpr long kShortBits = 124;
 constexpr mp_size_t kOperandLimbs = 128 / kLimbBits;
 constexpr long kWideBits = 256;
 
-// Exponents far inside NTL's range, so that no result of the short path can
-// leave it (NTL would stop the process; the general path meets that first).
-constexpr long kShortExponent = 1L << 26;
-
-// The magnitude and exponent of an operand of at most 128 bits.
+// The magnitude of an operand of at most 128 bits, its exponent within
+// SafeExponentBound so that no result here can leave RR's range (NTL would
+// stop the process; the general path meets that first).
 bool Load(LimbValue& w, int& sign, const NTL::RR& x) {
   const long n = x.mantissa().size();
-  if (n > kOperandLimbs || x.exponent() >= kShortExponent || x.exponent() <= -kShortExponent) return false;
+  if (n > kOperandLimbs || x.exponent() >= SafeExponentBound || x.exponent() <= -SafeExponentBound) return false;
   const Limb* d = NTL::ZZ_limbs_get(x.mantissa());
   for (long i = 0; i < n; ++i) w.d[i] = d[i];  // zero has no limbs
   w.n = n;

@@ -7,11 +7,11 @@
 #include <NTL/RR.h>
 #include <NTL/ZZ_limbs.h>
 
-#include "host/host_link.h"
 #include "numeric/kept.h"
+#include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
+#include "numtext/text_limits.h"
 
 namespace arq {
 

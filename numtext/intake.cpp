@@ -7,15 +7,13 @@
 
 #include <gmp.h>
 
-#include "host/host_link.h"
-#include "numtext/digits.h"
 #include "numeric/kept.h"
+#include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
+#include "numeric/zz_mpz.h"
+#include "numtext/digits.h"
 #include "numtext/short_path.h"
 #include "numtext/text_limits.h"
-#include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
-#include "settings/state.h"
 
 namespace arq {
 
@@ -78,27 +76,17 @@ void ReadDigitRun(NTL::ZZ& z, const char* begin, const char* end, const char* be
   ReadDigits(z, gDigitText, n1 + n2);
 }
 
-// Whether the copied argument is the keyword "last": one 4-byte compare and
-// its end, the same cost whatever the text (the buffer always holds more
-// than 5 bytes, and a shorter text ends within the compared ones).
-bool IsKeyword(const char* text) {
-  static_assert(kTextBufferSize > 5, "the keyword and its end lie in the buffer");
-  uint32_t word, keyword;
-  memcpy(&word, text, sizeof word);
-  memcpy(&keyword, PluginState::Keyword, sizeof keyword);
-  return word == keyword && text[4] == '\0';
-}
+}  // namespace
 
-// The floor of "last" is held to the bound of a text argument: at most
-// kTextBufferSize - 1 digits (one fewer after a minus sign). LastValue can
-// reach 10^80000000, whose prime test would take hours.
-bool FloorOfLastFits(NTL::ZZ& n) {
+// The floor is held to the bound of a text argument: at most
+// kTextBufferSize - 1 digits (one fewer after a minus sign).
+bool FloorWithinTextLimit(NTL::ZZ& n, const NTL::RR& x) {
   constexpr long kTextChars = static_cast<long>(kTextBufferSize) - 1;
   // 2^kSureBits < 10^(kTextChars - 1) and 2^(kNeverBits - 1) > 10^kTextChars.
   constexpr long kSureBits = 106295;
   constexpr long kNeverBits = 106300;
-  if (BinaryMagnitude(PluginState::LastValue) >= kNeverBits) return false;  // |floor| >= |LastValue|
-  NTL::conv(n, PluginState::LastValue);
+  if (BinaryMagnitude(x) >= kNeverBits) return false;  // |floor| >= |x|
+  NTL::conv(n, x);
   const long bits = NTL::NumBits(n);
   if (bits <= kSureBits) return true;
   if (bits >= kNeverBits) return false;
@@ -106,10 +94,8 @@ bool FloorOfLastFits(NTL::ZZ& n) {
   return NTL::abs(n) < limit;
 }
 
-}  // namespace
-
-bool ScanNumberText(const char* text, NumberParts& parts) {
-  const char* const limit = text + strlen(text) + 1;
+bool ScanNumberText(const char* text, size_t length, NumberParts& parts) {
+  const char* const limit = text + length + 1;
   const char* p = text;
   while (IsBlank(*p)) ++p;
   parts.negative = *p == '-';
@@ -145,19 +131,12 @@ bool ScanNumberText(const char* text, NumberParts& parts) {
     long value = 0;
     for (; IsDigit(*p); ++p) {
       value = value * 10 + (*p - '0');
-      if (value >= ExponentTextBound) return false;
+      if (value >= SafeExponentBound) return false;
     }
     parts.exponentPart = true;
     parts.exponent = negativeExponent ? -value : value;
   }
   return integerDigits || parts.fractionEnd > parts.fractionBegin || parts.exponentPart;
-}
-
-bool IsNumberText(const char* text, const char** number) {
-  NumberParts parts;
-  if (!ScanNumberText(text, parts)) return false;
-  if (number != nullptr) *number = parts.negative ? parts.integerBegin - 1 : parts.integerBegin;
-  return true;
 }
 
 void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
@@ -201,31 +180,26 @@ void ReadNumberParts(NTL::RR& target, const NumberParts& parts) {
   }
 }
 
-bool ReadIntegerArgument(NTL::ZZ& target, HostString s) {
-  if (!CopyArgument(s)) return false;
-  if (IsKeyword(PluginState::TextBuffer)) return FloorOfLastFits(target);
-  const char* p = PluginState::TextBuffer;
-  while (IsBlank(*p)) ++p;
-  const bool negative = *p == '-';
+bool ReadNumberText(NTL::RR& target, const char* text, size_t length) {
+  NumberParts parts;
+  if (length >= kTextBufferSize || !ScanNumberText(text, length, parts)) return false;
+  ReadNumberParts(target, parts);
+  return true;
+}
+
+bool ReadIntegerText(NTL::ZZ& target, const char* text, size_t length) {
+  if (length >= kTextBufferSize) return false;
+  const char* const limit = text + length;
+  const char* p = text;
+  while (p < limit && IsBlank(*p)) ++p;
+  const bool negative = p < limit && *p == '-';
   if (negative) ++p;
   const char* end = p;
-  while (IsDigit(*end)) ++end;
+  while (end < limit && IsDigit(*end)) ++end;
   if (end == p) return false;
   ReadDigitRun(target, p, end, end, end);
   if (negative) NTL::negate(target, target);
   return true;
-}
-
-const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s) {
-  if (!CopyArgument(s)) return nullptr;
-  if (IsKeyword(PluginState::TextBuffer)) return &PluginState::LastValue;
-  NumberParts parts;
-  if (!ScanNumberText(PluginState::TextBuffer, parts)) {
-    PluginState::TextBuffer[0] = '\0';
-    return nullptr;
-  }
-  ReadNumberParts(scratch, parts);
-  return &scratch;
 }
 
 }  // namespace arq

@@ -1,37 +1,23 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Argument intake: decimal text (or the keyword "last") into an RR.
+// Number text into an RR and integer text into a ZZ: plain text in, a
+// value out, the text held by the caller.
 #ifndef ARQ_NUMTEXT_INTAKE_H
 #define ARQ_NUMTEXT_INTAKE_H
+
+#include <stddef.h>
 
 #include <NTL/RR.h>
 #include <NTL/ZZ.h>
 
-#include "host/plugin_abi.h"
+#include "numtext/number_parts.h"
 
 namespace arq {
 
-// The parts of a number text as the grammar check finds them: the sign, the
-// integer and fraction digit runs (either may be empty), the exponent part's
-// value (0 without one), and the count of significant digits (from the first
-// nonzero one on).
-struct NumberParts {
-  bool negative;
-  const char* integerBegin;
-  const char* integerEnd;
-  const char* fractionBegin;
-  const char* fractionEnd;
-  bool exponentPart;
-  long exponent;
-  long significantDigits;
-};
-
-// The grammar check and the parse in one pass: true when `text` starts with a
-// number NTL can convert without failing; the parts are then filled in.
-// Characters after the number are ignored.
-bool ScanNumberText(const char* text, NumberParts& parts);
-
-// The grammar check alone. On success *number points past the leading blanks.
-bool IsNumberText(const char* text, const char** number = nullptr);
+// The grammar check and the parse in one pass: true when the text starts
+// with a number NTL can convert without failing; the parts are then filled
+// in. The text is `length` bytes followed by a NUL and ends at its first NUL;
+// characters after the number are ignored.
+bool ScanNumberText(const char* text, size_t length, NumberParts& parts);
 
 // Converts a scanned number to an RR at the working precision: bit for bit
 // the RR NTL's own conversion from text gives, in a time that grows about
@@ -42,17 +28,20 @@ void ReadNumberParts(NTL::RR& target, const NumberParts& parts);
 // to it.
 void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts);
 
-// Reads one numeric argument: the argument's value, which is
-// PluginState::LastValue itself for "last" and otherwise the scratch,
-// converted into it; null when the text is not a number. The answer is
-// read-only and valid until LastValue or the scratch is next written.
-const NTL::RR* ReadArgumentValue(NTL::RR& scratch, HostString s);
+// The scan and the conversion: target := the number the text starts with
+// (as ScanNumberText takes it); false, target unchanged, when it does not
+// start with a number or is kTextBufferSize bytes or longer.
+bool ReadNumberText(NTL::RR& target, const char* text, size_t length);
 
-// Reads an integer argument (the prime test's). "last" is the floor of
-// LastValue, refused when it has more digits than a text argument can carry;
-// otherwise blanks, an optional minus sign and at least one digit, whatever
-// follows the digits ignored.
-bool ReadIntegerArgument(NTL::ZZ& target, HostString s);
+// An integer text (the prime test's): blanks, an optional minus sign and at
+// least one digit, whatever follows the digits ignored; a text of
+// kTextBufferSize bytes or more is refused.
+bool ReadIntegerText(NTL::ZZ& target, const char* text, size_t length);
+
+// n := floor(x), refused when it has more digits than a text of
+// kTextBufferSize - 1 characters can carry (a value can reach 10^80000000,
+// whose prime test would take hours).
+bool FloorWithinTextLimit(NTL::ZZ& n, const NTL::RR& x);
 
 }  // namespace arq
 

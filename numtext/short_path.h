@@ -11,7 +11,7 @@
 
 #include <NTL/RR.h>
 
-#include "numtext/intake.h"
+#include "numtext/number_parts.h"
 
 namespace arq {
 

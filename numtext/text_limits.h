@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// The bounds of number text: the highest precision a result is written at and
-// the largest exponent part an argument text may carry. The plug-in keeps to
-// them and the front end's case runner judges number texts by them.
+// The bounds of number text: the longest text an argument or a result may
+// be, and the longest text the decimal writer produces (the bounds on
+// precision and exponents are numeric/bounds.h's). The plug-in keeps to them
+// and the front end's case runner judges number texts by them.
 #ifndef ARQ_NUMTEXT_TEXT_LIMITS_H
 #define ARQ_NUMTEXT_TEXT_LIMITS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "settings/precision_limits.h"
+#include "numeric/bounds.h"
 
 namespace arq {
 
-// Exponent parts of 2^26 or more (either sign) are refused: every accepted
-// number, and the power of ten the conversion forms, stays far inside RR's
-// exponent range (10^67108863 is about 2^222930000; the range ends at 2^28).
-constexpr long ExponentTextBound = 67108864;
+// The size of the TextBuffer and of every text buffer of numtext: one
+// NUL-terminated text of at most 31999 characters.
+constexpr size_t kTextBufferSize = 32000;
 
 // The longest text the decimal writer produces: a sign, MaxDigits digits, the
 // point, the letter e, an exponent sign and at most 8 exponent digits (binary

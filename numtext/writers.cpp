@@ -7,14 +7,13 @@
 #include <arb.h>
 #include <gmp.h>
 
-#include "host/host_link.h"
-#include "numtext/digits.h"
 #include "numeric/kept.h"
+#include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
+#include "numeric/zz_mpz.h"
+#include "numtext/digits.h"
 #include "numtext/short_path.h"
 #include "numtext/text_limits.h"
-#include "numeric/zz_mpz.h"
-#include "numeric/release_registry.h"
 
 using NTL::RR;
 using NTL::ZZ;
@@ -231,6 +230,8 @@ void WriteDecimalBy(char* out, const RR& a, bool shortPath) {
 
 void WriteDecimal(char* out, const RR& a) { WriteDecimalBy(out, a, true); }
 
+// The general steps alone, for the tests that hold the short path to them
+// (declared in tests/unit/test_support.h).
 void WriteDecimalGeneral(char* out, const RR& a) { WriteDecimalBy(out, a, false); }
 
 bool WriteInteger(char* out, size_t capacity, const ZZ& z) {

@@ -18,11 +18,8 @@ namespace arq {
 // (short_path.h).
 void WriteDecimal(char* out, const NTL::RR& a);
 
-// The same by the general steps alone; the short path is held to it.
-void WriteDecimalGeneral(char* out, const NTL::RR& a);
-
 // Writes every digit of z, NUL-terminated, at `out`, when the text and its NUL
-// fit in `capacity` bytes (at most the TextBuffer's size counts); otherwise
+// fit in `capacity` bytes (at most kTextBufferSize counts); otherwise
 // writes nothing and answers false.
 bool WriteInteger(char* out, size_t capacity, const NTL::ZZ& z);
 

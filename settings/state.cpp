@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "settings/state.h"
 
-#include <string.h>
-
+#include "numeric/bounds.h"
 #include "numeric/release_registry.h"
-#include "settings/precision_limits.h"
 
 namespace arq {
 
@@ -13,16 +11,9 @@ namespace PluginState {
 bool AngleInRadians = true;
 int32_t UserPrecision = 16;
 NTL::RR LastValue;
-NTL::RR PiCache;
-bool PiCacheValid = false;
-const char* Keyword = "last";
-char TextBuffer[kTextBufferSize] = "0";
 uint64_t RandomLag[55];
 int RandomLagPos = 23;
 int RandomUpdatePos = 54;
-NTL::RR LimitValue[2];
-long LimitPrecision[2] = {0, 0};
-bool UnloadHookRegistered = false;
 
 }  // namespace PluginState
 
@@ -30,12 +21,10 @@ void ResetPluginState() {
   PluginState::UserPrecision = 16;
   NTL::RR::SetPrecision(16 * 5);
   NTL::RR::SetOutputPrecision(16);
-  NTL::conv(PluginState::PiCache, 0.0);
   NTL::conv(PluginState::LastValue, 0.0);
-  strcpy(PluginState::TextBuffer, "0");
-  PluginState::PiCacheValid = false;
   PluginState::AngleInRadians = true;
-  PluginState::Keyword = "last";
+  // What was kept for the precision before goes (the pi cache among it).
+  ReleaseAtPrecisionSwitch();
 }
 
 void ApplyPrecisionRequest(int32_t userPrec) {
@@ -47,9 +36,9 @@ void ApplyPrecisionRequest(int32_t userPrec) {
   NTL::RR::SetPrecision(static_cast<long>(5 * n));
   NTL::RR::SetOutputPrecision(static_cast<long>(n));
   PluginState::UserPrecision = static_cast<int32_t>(n);
-  PluginState::PiCacheValid = false;
   // The libraries keep constants and Bernoulli numbers per precision (about
-  // 55 MB for gamma at 30000 digits): those of the old one go.
+  // 55 MB for gamma at 30000 digits), the files their caches (pi among
+  // them): those of the old one go.
   ReleaseAtPrecisionSwitch();
 }
 

@@ -9,9 +9,9 @@
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
 #include "numeric/short_arith.h"
+#include "numtext/errors.h"
 
 namespace arq {
 
@@ -94,15 +94,15 @@ ErrorOrNull Smaller(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqadd(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Add); }
-HostString Arqsub(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Subtract); }
-HostString Arqmul(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Multiply); }
-HostString Arqdiv(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Divide); }
-HostString Arqsqrt(HostString xRStr) { return ValueMethod(xRStr, SquareRoot); }
-HostString Arqsqr(HostString xRStr) { return ValueMethod(xRStr, Square); }
-HostString Arqrec(HostString xRStr) { return ValueMethod(xRStr, Reciprocal); }
-HostString Arqabs(HostString xRStr) { return ValueMethod(xRStr, Absolute); }
-HostString Arqmax(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Larger); }
-HostString Arqmin(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Smaller); }
+HostString Arqadd(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Add); }
+HostString Arqsub(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Subtract); }
+HostString Arqmul(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Multiply); }
+HostString Arqdiv(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Divide); }
+HostString Arqsqrt(HostString xRStr) { return ValueOfOne(xRStr, SquareRoot); }
+HostString Arqsqr(HostString xRStr) { return ValueOfOne(xRStr, Square); }
+HostString Arqrec(HostString xRStr) { return ValueOfOne(xRStr, Reciprocal); }
+HostString Arqabs(HostString xRStr) { return ValueOfOne(xRStr, Absolute); }
+HostString Arqmax(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Larger); }
+HostString Arqmin(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Smaller); }
 
 }  // namespace arq

@@ -12,8 +12,8 @@
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
 #include "methods/pi_cache.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 #include "settings/state.h"
 
 namespace arq {
@@ -82,8 +82,8 @@ ErrorOrNull Tangent(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqsin(HostString xRStr) { return ValueMethod(xRStr, Sine); }
-HostString Arqcos(HostString xRStr) { return ValueMethod(xRStr, Cosine); }
-HostString Arqtan(HostString xRStr) { return ValueMethod(xRStr, Tangent); }
+HostString Arqsin(HostString xRStr) { return ValueOfOne(xRStr, Sine); }
+HostString Arqcos(HostString xRStr) { return ValueOfOne(xRStr, Cosine); }
+HostString Arqtan(HostString xRStr) { return ValueOfOne(xRStr, Tangent); }
 
 }  // namespace arq

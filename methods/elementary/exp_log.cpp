@@ -11,14 +11,12 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 
 namespace arq {
 
 namespace {
-
-constexpr double kMagnitudeLimit = static_cast<double>(MagnitudeLimit);
 
 // Kept between calls: x ln 10 of the size test of the power of ten, the
 // logarithm of the small-base test, the size estimate of the power.
@@ -77,7 +75,7 @@ bool SmallBasePowerFits(const RR& x, const RR& y) {
   kernels::AtAnotherPrecision(kernels::NaturalLog, e, e);
   NTL::mul(e, e, y);
   NTL::mul(e, e, Log2OfE);
-  return !(e > kMagnitudeLimit || e < -kMagnitudeLimit);
+  return !(e > MagnitudeLimit || e < -MagnitudeLimit);
 }
 
 ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
@@ -93,7 +91,7 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
     if (BinaryMagnitude(y) > 30) return ErrOverflow;
     RR& s = gPowerSize;
     NTL::mul(s, y, static_cast<double>(m));
-    if (s > kMagnitudeLimit || s < -kMagnitudeLimit) return ErrOverflow;  // |s| > limit
+    if (s > MagnitudeLimit || s < -MagnitudeLimit) return ErrOverflow;  // |s| > limit
   }
   const bool smallBase = x != 0.0 && m <= 0;
   int32_t n;
@@ -110,10 +108,10 @@ ErrorOrNull Power(RR& r, const RR& x, const RR& y) {
 
 }  // namespace
 
-HostString Arqexp(HostString xRStr) { return ValueMethod(xRStr, Exponential); }
-HostString Arqlog(HostString xRStr) { return ValueMethod(xRStr, NaturalLog); }
-HostString Arqlog10(HostString xRStr) { return ValueMethod(xRStr, DecimalLog); }
-HostString Arqexp10(HostString xRStr) { return ValueMethod(xRStr, TenToThe); }
-HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueMethod(xRStr, yRStr, Power); }
+HostString Arqexp(HostString xRStr) { return ValueOfOne(xRStr, Exponential); }
+HostString Arqlog(HostString xRStr) { return ValueOfOne(xRStr, NaturalLog); }
+HostString Arqlog10(HostString xRStr) { return ValueOfOne(xRStr, DecimalLog); }
+HostString Arqexp10(HostString xRStr) { return ValueOfOne(xRStr, TenToThe); }
+HostString Arqpow(HostString xRStr, HostString yRStr) { return ValueOfTwo(xRStr, yRStr, Power); }
 
 }  // namespace arq

@@ -50,11 +50,11 @@ ErrorOrNull InverseHyperbolicTangent(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqsinh(HostString xRStr) { return ValueMethod(xRStr, HyperbolicSine); }
-HostString Arqcosh(HostString xRStr) { return ValueMethod(xRStr, HyperbolicCosine); }
-HostString Arqtanh(HostString xRStr) { return ValueMethod(xRStr, HyperbolicTangent); }
-HostString Arqasinh(HostString xRStr) { return ValueMethod(xRStr, InverseHyperbolicSine); }
-HostString Arqacosh(HostString xRStr) { return ValueMethod(xRStr, InverseHyperbolicCosine); }
-HostString Arqatanh(HostString xRStr) { return ValueMethod(xRStr, InverseHyperbolicTangent); }
+HostString Arqsinh(HostString xRStr) { return ValueOfOne(xRStr, HyperbolicSine); }
+HostString Arqcosh(HostString xRStr) { return ValueOfOne(xRStr, HyperbolicCosine); }
+HostString Arqtanh(HostString xRStr) { return ValueOfOne(xRStr, HyperbolicTangent); }
+HostString Arqasinh(HostString xRStr) { return ValueOfOne(xRStr, InverseHyperbolicSine); }
+HostString Arqacosh(HostString xRStr) { return ValueOfOne(xRStr, InverseHyperbolicCosine); }
+HostString Arqatanh(HostString xRStr) { return ValueOfOne(xRStr, InverseHyperbolicTangent); }
 
 }  // namespace arq

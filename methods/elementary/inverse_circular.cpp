@@ -80,9 +80,9 @@ ErrorOrNull ArcTangent2(RR& r, const RR& y, const RR& x) {
 
 }  // namespace
 
-HostString Arqasin(HostString xRStr) { return ValueMethod(xRStr, ArcSine); }
-HostString Arqacos(HostString xRStr) { return ValueMethod(xRStr, ArcCosine); }
-HostString Arqatan(HostString xRStr) { return ValueMethod(xRStr, ArcTangent); }
-HostString Arqatan2(HostString yRStr, HostString xRStr) { return ValueMethod(yRStr, xRStr, ArcTangent2, ReadOrder::SecondFirst); }
+HostString Arqasin(HostString xRStr) { return ValueOfOne(xRStr, ArcSine); }
+HostString Arqacos(HostString xRStr) { return ValueOfOne(xRStr, ArcCosine); }
+HostString Arqatan(HostString xRStr) { return ValueOfOne(xRStr, ArcTangent); }
+HostString Arqatan2(HostString yRStr, HostString xRStr) { return ValueOfTwo(yRStr, xRStr, ArcTangent2, ReadOrder::SecondFirst); }
 
 }  // namespace arq

@@ -10,12 +10,10 @@
 
 #include <NTL/RR.h>
 
+#include "numeric/bounds.h"
+
 namespace arq {
 namespace kernels {
-
-// Binary exponents an RR may carry on every build: NTL stops the process
-// beyond 2^28 on 32-bit targets, so the same bound holds on 64-bit ones too.
-constexpr long RRExponentBound = 1L << 28;
 
 // y := x exactly.
 void ToArf(arf_t y, const NTL::RR& x);

@@ -65,7 +65,6 @@ bool InverseHyperbolicSine(NTL::RR& r, const NTL::RR& x);
 bool InverseHyperbolicCosine(NTL::RR& r, const NTL::RR& x);  // x >= 1
 bool InverseHyperbolicTangent(NTL::RR& r, const NTL::RR& x);  // |x| < 1
 
-bool Gamma(NTL::RR& r, const NTL::RR& x);  // x not 0 or a negative integer
 // x! = Gamma(x + 1) of the whole x; x not a negative integer. The integers 0
 // to 1000 are multiplied out exactly and rounded once.
 bool Factorial(NTL::RR& r, const NTL::RR& x);

@@ -15,8 +15,8 @@ namespace {
 // Guard bits of the first round. At up to 512 bits 16 suffice nearly always
 // and the shorter series save a fifth of an erf or gamma call; beyond, the
 // balls' radii grow with the terms and 30 keep a second round rare.
-constexpr slong kShortGuardBits = 16;
-constexpr slong kShortPrecision = 512;
+constexpr slong kFewGuardBits = 16;
+constexpr slong kFewGuardsPrecision = 512;
 constexpr slong kGuardBits = 30;
 // Rounds of doubling the working bits before the midpoint is taken as it is.
 // Only a value that is exact but not computed as an exact ball (or an exact
@@ -156,7 +156,7 @@ slong ArgumentBits(const KernelScratch& s) {
 bool RoundIn(KernelScratch& s, NTL::RR& r, ArbEvaluation evaluate, const void* context) {
   const slong p = NTL::RR::precision();
   const slong enough = p + ArgumentBits(s) + 64;
-  slong prec = p + (p <= kShortPrecision ? kShortGuardBits : kGuardBits);
+  slong prec = p + (p <= kFewGuardsPrecision ? kFewGuardBits : kGuardBits);
   for (int round = 1;; ++round, prec *= 2) {
     evaluate(s.value, prec, context);
     // A ball that is not finite may hold a pole only at this precision (the

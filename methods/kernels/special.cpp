@@ -6,8 +6,8 @@
 #include <arb.h>
 #include <arb_hypgeom.h>
 #include <bernoulli.h>
-#include <mpfr.h>
 #include <flint/flint.h>
+#include <mpfr.h>
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/rounded.h"
@@ -39,8 +39,6 @@ void ExactFactorial(NTL::RR& r, long n) {
 }
 
 }  // namespace
-
-bool Gamma(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, arb_hypgeom_gamma, x); }
 
 bool Factorial(NTL::RR& r, const NTL::RR& x) {
   // An integer's mantissa is odd with an exponent of 0 or more.

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
+#include "numeric/bounds.h"
 #include "numeric/rr_kept.h"
 
 namespace arq {
 namespace kernels {
 
 bool TooSmallToSquare(const NTL::RR& x) {
-  return !NTL::IsZero(x) && BinaryMagnitude(x) < kSquareMagnitudeFloor;
+  return !NTL::IsZero(x) && BinaryMagnitude(x) < -SafeExponentBound;
 }
 
 bool BelowResolution(const NTL::RR& a) {

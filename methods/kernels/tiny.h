@@ -6,13 +6,14 @@
 
 #include <NTL/RR.h>
 
+#include "numeric/bounds.h"
+
 namespace arq {
 namespace kernels {
 
-// Non-zero values of binary magnitude below -2^26, that is |x| < 2^-67108865:
-// acos and cosh of them are pi/2 and 1 to far more than the 150000 bits of
-// the highest working precision.
-constexpr long kSquareMagnitudeFloor = -(1L << 26);
+// Non-zero values of binary magnitude below -SafeExponentBound (-2^26), that
+// is |x| < 2^-67108865: acos and cosh of them are pi/2 and 1 to far more than
+// the 150000 bits of the highest working precision.
 bool TooSmallToSquare(const NTL::RR& x);
 
 // True for a non-zero a below 2^-(q/2+2), q the working precision or a's own

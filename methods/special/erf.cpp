@@ -44,7 +44,7 @@ ErrorOrNull Erfc(RR& r, const RR& x) { return ErrorFunction(r, x, true); }
 
 }  // namespace
 
-HostString Arqerf(HostString xRStr) { return ValueMethod(xRStr, Erf); }
-HostString Arqerfc(HostString xRStr) { return ValueMethod(xRStr, Erfc); }
+HostString Arqerf(HostString xRStr) { return ValueOfOne(xRStr, Erf); }
+HostString Arqerfc(HostString xRStr) { return ValueOfOne(xRStr, Erfc); }
 
 }  // namespace arq

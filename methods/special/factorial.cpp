@@ -4,8 +4,8 @@
 #include "methods/handlers.h"
 #include "methods/kernels/kernels.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 
 namespace arq {
 
@@ -47,6 +47,6 @@ ErrorOrNull Factorial(RR& r, const RR& x) {
 
 }  // namespace
 
-HostString Arqfact(HostString xRStr) { return ValueMethod(xRStr, Factorial); }
+HostString Arqfact(HostString xRStr) { return ValueOfOne(xRStr, Factorial); }
 
 }  // namespace arq

@@ -14,10 +14,10 @@
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
 #include "methods/special/prime_rounds.h"
-#include "numtext/errors.h"
 #include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
+#include "numtext/errors.h"
 
 namespace arq {
 
@@ -114,7 +114,7 @@ bool IsPrimeBelow2To64(uint64_t n) {
 }
 
 // |n| as a 64-bit word; false when it needs more than 64 bits.
-bool SmallMagnitude(uint64_t& v, const ZZ& n) {
+bool MagnitudeAsWord(uint64_t& v, const ZZ& n) {
   if (NTL::NumBits(n) > 64) return false;
   mpz_t view;
   ViewAsMpz(view, n, true);
@@ -128,7 +128,7 @@ bool SmallMagnitude(uint64_t& v, const ZZ& n) {
 ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
   if (numTrials <= 0) return ErrBadEntry;
   uint64_t small;
-  if (SmallMagnitude(small, n)) {
+  if (MagnitudeAsWord(small, n)) {
     r = IsPrimeBelow2To64(small) ? 1.0 : 0.0;
     return nullptr;
   }
@@ -140,7 +140,7 @@ ErrorOrNull ProbablyPrime(RR& r, const ZZ& n, int32_t numTrials) {
 }  // namespace
 
 HostString ArqisItPrime(HostString inputString, int32_t numTrials) {
-  return ValueMethod(inputString, numTrials, ProbablyPrime);
+  return ValueOfIntegerAndCount(inputString, numTrials, ProbablyPrime);
 }
 
 }  // namespace arq

@@ -25,7 +25,7 @@ ensure_packages() {
 
 # The packages every build of the project needs.
 ARQ_BUILD_PACKAGES=(cmake make g++ libntl-dev libgmp-dev libflint-arb-dev libflint-dev libmpfr-dev
-  libedit-dev libgtest-dev python3)
+  libedit-dev libgtest-dev python3 clang-format)
 
 jobs_for_build() {
   local n

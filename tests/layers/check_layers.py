@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 """Checks the plug-in's includes against its layers (cmake/layers.txt).
 
-Every file of the plug-in's folders must belong to exactly one layer, and
-every include of one of the project's headers must name a file of the same
-layer or of a layer the row allows. Prints each fault and exits 1; exits 0
-only after checking at least one include.
+Every file of the plug-in's folders must belong to exactly one layer, every
+include of one of the project's headers must name a file of the same layer or
+of a layer the row allows, and no two files include each other, directly or
+through others (a file here is its header and its source together:
+numeric/kept.h and numeric/kept.cpp are numeric/kept). Prints each fault and
+exits 1; exits 0 only after checking at least one include.
 
   check_layers.py [ROOT]
 """
@@ -48,6 +50,44 @@ def layer_of(path, layers):
     return hits
 
 
+def unit_of(rel):
+    return os.path.splitext(rel)[0]
+
+
+def include_cycles(edges):
+    """The sets of two or more units that reach each other (Tarjan's strongly
+    connected components), each sorted, in sorted order."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return sorted(found)
+
+
 def main():
     layers = read_layers(os.path.join(ROOT, "cmake", "layers.txt"))
     allowed = {name: a for name, a, _ in layers}
@@ -66,6 +106,7 @@ def main():
             continue
         layer[rel] = hits[0]
     checked = 0
+    edges = {}  # unit -> the units it includes
     for rel, own in sorted(layer.items()):
         if not rel.endswith((".h", ".cpp", ".def")):
             continue
@@ -79,11 +120,15 @@ def main():
             if not os.path.exists(os.path.join(ROOT, target)):
                 continue  # a generated or system header in quotes
             checked += 1
+            if unit_of(target) != unit_of(rel):
+                edges.setdefault(unit_of(rel), set()).add(unit_of(target))
             theirs = layer.get(target)
             if theirs is None:
                 faults.append(f"{rel}:{lineno}: includes {target}, which is not a file of the plug-in's layers")
             elif theirs != own and theirs not in allowed[own]:
                 faults.append(f"{rel}:{lineno}: layer {own} includes {target} of layer {theirs}")
+    for cycle in include_cycles(edges):
+        faults.append("include cycle between " + ", ".join(cycle))
     for f in faults:
         print(f)
     if checked == 0:

@@ -14,10 +14,10 @@
 #include <NTL/ZZ.h>
 #include <gtest/gtest.h>
 
-#include "host/host_link.h"
 #include "methods/kernels/bridge.h"
-#include "numtext/writers.h"
 #include "numeric/zz_mpz.h"
+#include "numtext/text_limits.h"
+#include "numtext/writers.h"
 #include "settings/state.h"
 #include "tests/unit/mpfr_bridge.h"
 

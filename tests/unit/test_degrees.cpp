@@ -20,6 +20,7 @@
 #include "methods/handlers.h"
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
+#include "methods/pi_cache.h"
 #include "settings/state.h"
 #include "tests/unit/mpfr_bridge.h"
 
@@ -383,12 +384,12 @@ TEST(DegreeMethods, PiCacheIsFilledInDegreeModeOnly) {
   for (auto method : {arq::Arqsin, arq::Arqcos, arq::Arqtan}) {
     fakehost::Reset();
     Call(method, "180");
-    EXPECT_FALSE(arq::PluginState::PiCacheValid);
+    EXPECT_FALSE(arq::PiCacheValid());
     arq::ArqsetDegreeMode();
     Call(method, "abc");
-    EXPECT_FALSE(arq::PluginState::PiCacheValid);
+    EXPECT_FALSE(arq::PiCacheValid());
     Call(method, "180");
-    EXPECT_TRUE(arq::PluginState::PiCacheValid);
+    EXPECT_TRUE(arq::PiCacheValid());
   }
 }
 

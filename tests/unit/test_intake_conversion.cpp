@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The plug-in's own conversion from text against NTL's: the same RR, bit for
 // bit, for every text the grammar accepts, at every working precision.
+#include <string.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -8,10 +10,9 @@
 #include <NTL/RR.h>
 #include <gtest/gtest.h>
 
-#include "host/host_link.h"
 #include "numtext/intake.h"
-#include "settings/state.h"
-#include "fake_host.h"
+#include "numtext/text_limits.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -19,17 +20,9 @@ using NTL::RR;
 
 // A text that passed the grammar check (from the point IsNumberText gave),
 // read as an argument's text is.
-void ReadNumberText(RR& target, const char* text) {
+void ReadScanned(RR& target, const char* text) {
   arq::NumberParts parts;
-  if (arq::ScanNumberText(text, parts)) arq::ReadNumberParts(target, parts);
-}
-
-// One numeric argument, copied into target: false when it is not a number.
-bool ReadArgument(RR& target, HostString s) {
-  const RR* value = arq::ReadArgumentValue(target, s);
-  if (value == nullptr) return false;
-  if (value != &target) target = *value;
-  return true;
+  if (arq::ScanNumberText(text, strlen(text), parts)) arq::ReadNumberParts(target, parts);
 }
 
 bool SameRR(const RR& x, const RR& y) {
@@ -43,7 +36,7 @@ std::string Disagreement(const std::string& text, long p) {
   NTL::RRPush keep;
   NTL::RR::SetPrecision(p);
   RR ours, ntl;
-  ReadNumberText(ours, number);
+  ReadScanned(ours, number);
   NTL::conv(ntl, number);
   if (NTL::RR::precision() != p) return "precision changed";
   if (SameRR(ours, ntl)) return std::string();
@@ -134,29 +127,24 @@ TEST(IntakeConversion, EdgeTextsReadAsNtlReadsThem) {
   }
 }
 
-// Through the argument path: blanks ahead of the number, and "last" with
-// more bits than the working precision.
-TEST(IntakeConversion, ArgumentsGoThroughTheSameConversion) {
-  arq::ResetPluginState();
-  RR wide;
-  {
-    NTL::RRPush keep;
-    NTL::RR::SetPrecision(300);
-    NTL::div(wide, NTL::to_RR(1), NTL::to_RR(3));
-  }
-  arq::PluginState::LastValue = wide;
-  RR x;
-  const std::string last = "last";
-  ASSERT_TRUE(ReadArgument(x, fakehost::Make(last.data(), 4)));
-  EXPECT_TRUE(SameRR(x, wide));
-
+// Through the text entry: blanks ahead of the number, what follows it, a NUL
+// that ends the text before its length, and a text longer than the
+// TextBuffer holds.
+TEST(IntakeConversion, TextEntryReadsTheNumberTheTextStartsWith) {
+  RR x, ntl;
   const std::string text = " \t\n-1234.5678e-9trailing";
-  ASSERT_TRUE(ReadArgument(x, fakehost::Make(text.data(), static_cast<int32_t>(text.size()))));
-  RR ntl;
+  ASSERT_TRUE(arq::ReadNumberText(x, text.c_str(), text.size()));
   NTL::conv(ntl, "-1234.5678e-9");
   EXPECT_TRUE(SameRR(x, ntl));
-  EXPECT_EQ(std::string(arq::PluginState::TextBuffer), text);
-  arq::ResetPluginState();
+
+  const std::string cut("12\0" "5abc", 6);
+  ASSERT_TRUE(arq::ReadNumberText(x, cut.c_str(), cut.size()));
+  EXPECT_TRUE(SameRR(x, NTL::to_RR(12)));
+  EXPECT_FALSE(arq::ReadNumberText(x, "\0" "1", 2));
+
+  const std::string tooLong(arq::kTextBufferSize, '7');
+  EXPECT_FALSE(arq::ReadNumberText(x, tooLong.c_str(), tooLong.size()));
+  EXPECT_TRUE(arq::ReadNumberText(x, tooLong.c_str(), tooLong.size() - 1));
 }
 
 }  // namespace

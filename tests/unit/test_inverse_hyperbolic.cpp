@@ -10,6 +10,7 @@
 
 #include "fake_host.h"
 #include "methods/handlers.h"
+#include "methods/pi_cache.h"
 #include "settings/state.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(PiCacheUse, OneArgumentMethodsFillItOnlyWhenTheyNeedPi) {
     fakehost::Reset();
     if (row.degrees) arq::ArqsetDegreeMode();
     std::string answer = fakehost::Text(row.method(fakehost::Arg(row.x)));
-    EXPECT_EQ(arq::PluginState::PiCacheValid, row.fills)
+    EXPECT_EQ(arq::PiCacheValid(), row.fills)
         << (row.degrees ? "degrees " : "radians ") << row.name << "(" << row.x << ") = " << answer;
   }
 }
@@ -72,7 +73,7 @@ TEST(PiCacheUse, Atan2FillsItOnEveryCallPastTheOriginTest) {
   for (const Pair& p : pairs) {
     fakehost::Reset();
     std::string answer = fakehost::Text(arq::Arqatan2(fakehost::Arg(p.y), fakehost::Arg(p.x)));
-    EXPECT_EQ(arq::PluginState::PiCacheValid, p.fills) << "atan2(" << p.y << ", " << p.x << ") = " << answer;
+    EXPECT_EQ(arq::PiCacheValid(), p.fills) << "atan2(" << p.y << ", " << p.x << ") = " << answer;
   }
 }
 

@@ -257,7 +257,7 @@ RR Built(long sign, long bits, long e) {
 TEST(KernelBridge, RoundTripsKeepEveryBit) {
   NTL::RRPush keep;
   RR::SetPrecision(80);
-  const long top = arq::kernels::RRExponentBound;
+  const long top = arq::RRExponentBound;
   const RR values[] = {
       Exact(0), Exact(1), Exact(-2.5), Built(-1, 80, 0),
       Built(1, 4000, -100),                 // wider than the precision
@@ -283,7 +283,7 @@ TEST(KernelBridge, RoundTripsKeepEveryBit) {
 }
 
 TEST(KernelBridge, ValuesOutsideTheRangeAreRefusedAndLeaveTheResult) {
-  const long top = arq::kernels::RRExponentBound;
+  const long top = arq::RRExponentBound;
   RR r = Exact(7);
   arf_t a;
   arf_init(a);

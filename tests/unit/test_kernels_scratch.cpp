@@ -17,8 +17,9 @@
 
 #include "methods/kernels/kernels.h"
 #include "methods/kernels/rounded.h"
-#include "numeric/rr_kept.h"
 #include "numeric/release_registry.h"
+#include "numeric/rr_kept.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "numeric/release_registry.h"
 #include "settings/state.h"
 #include "tests/unit/mpfr_bridge.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 

@@ -21,11 +21,11 @@ TEST(LibraryLimits, NtlVersionAndItsExponentBound) {
   // NTL stops the process once a binary exponent reaches NTL_OVFBND: 2^28 on
   // 32-bit targets, far more on 64-bit ones. The bound every build keeps to
   // is the 32-bit one, and the magnitude limit of the size checks lies below it.
-  EXPECT_LE(arq::kernels::RRExponentBound, NTL_OVFBND);
+  EXPECT_LE(arq::RRExponentBound, NTL_OVFBND);
   if (NTL_BITS_PER_LONG == 32) {
     EXPECT_EQ(NTL_OVFBND, 1L << 28);
   }
-  EXPECT_LT(arq::MagnitudeLimit, arq::kernels::RRExponentBound);
+  EXPECT_LT(arq::MagnitudeLimit, arq::RRExponentBound);
 }
 
 TEST(LibraryLimits, NtlRaisesAnyPrecisionBelow53Bits) {
@@ -39,8 +39,8 @@ TEST(LibraryLimits, NtlRaisesAnyPrecisionBelow53Bits) {
 TEST(LibraryLimits, KernelLibrariesHoldEveryAdmittedExponent) {
   // MPFR's default exponent range and Arb's (unbounded) hold every value an RR
   // can carry, so no kernel meets a library overflow before RR's own bound.
-  EXPECT_GE(-static_cast<double>(mpfr_get_emin()), static_cast<double>(arq::kernels::RRExponentBound));
-  EXPECT_GE(static_cast<double>(mpfr_get_emax()), static_cast<double>(arq::kernels::RRExponentBound));
+  EXPECT_GE(-static_cast<double>(mpfr_get_emin()), static_cast<double>(arq::RRExponentBound));
+  EXPECT_GE(static_cast<double>(mpfr_get_emax()), static_cast<double>(arq::RRExponentBound));
   EXPECT_EQ(sizeof(mp_limb_t), sizeof(ulong));  // FLINT's word is GMP's limb
 }
 

@@ -11,10 +11,11 @@
 #include <NTL/ZZ.h>
 #include <gtest/gtest.h>
 
-#include "host/host_link.h"
 #include "numtext/intake.h"
+#include "numtext/text_limits.h"
 #include "numtext/writers.h"
 #include "settings/state.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(GrammarCheck, DigitRunsEndAtTheFirstOtherByte) {
         if (b == 0) exact[strlen(buffer)] = '\0';
         arq::NumberParts parts;
         const bool fraction = shape[0] == '0';
-        ASSERT_TRUE(arq::ScanNumberText(exact.get(), parts)) << "[" << text << "]";
+        ASSERT_TRUE(arq::ScanNumberText(exact.get(), text.size(), parts)) << "[" << text << "]";
         const char* end = fraction ? parts.fractionEnd : parts.integerEnd;
         EXPECT_EQ(end - exact.get(), (fraction ? 2 : 1) + length) << "byte " << b << " after " << length;
       }

@@ -20,15 +20,16 @@
 #include "fake_host.h"
 #include "methods/guards.h"
 #include "methods/handlers.h"
-#include "numtext/errors.h"
-#include "numtext/digits.h"
-#include "numtext/intake.h"
 #include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 #include "numeric/short_arith.h"
+#include "numtext/digits.h"
+#include "numtext/errors.h"
+#include "numtext/intake.h"
 #include "numtext/short_path.h"
 #include "numtext/writers.h"
 #include "settings/state.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(ShortPath, ReadsEveryTextAsTheGeneralStepsDo) {
   for (long i = 0; i < count; ++i) {
     const std::string text = RandomText(rng);
     arq::NumberParts parts;
-    if (!arq::ScanNumberText(text.c_str(), parts)) continue;
+    if (!arq::ScanNumberText(text.c_str(), text.size(), parts)) continue;
     NTL::RRPush keep;
     const long p = RandomPrecision(rng);
     NTL::RR::SetPrecision(p);
@@ -184,7 +185,7 @@ TEST(ShortPath, LongPlainTextsReadAsTheGeneralStepsDo) {
     }
     if (rng() % 4 == 0) text += "x12";
     arq::NumberParts parts;
-    ASSERT_TRUE(arq::ScanNumberText(text.c_str(), parts)) << text;
+    ASSERT_TRUE(arq::ScanNumberText(text.c_str(), text.size(), parts)) << text;
     NTL::RRPush keep;
     const long p = 53 + static_cast<long>(rng() % 4 == 0 ? rng() % 4150 : 3 * digits + rng() % 1000);
     NTL::RR::SetPrecision(p);
@@ -212,7 +213,7 @@ TEST(ShortPath, ExponentsAtTheEdgeReadAsTheGeneralStepsDo) {
         if (text.back() != 'e') text += 'e';
         text += std::to_string(e);
         arq::NumberParts parts;
-        ASSERT_TRUE(arq::ScanNumberText(text.c_str(), parts)) << text;
+        ASSERT_TRUE(arq::ScanNumberText(text.c_str(), text.size(), parts)) << text;
         if (!arq::ReadShortNumber(shortValue, parts, p)) continue;
         ++taken;
         arq::ReadNumberPartsGeneral(generalValue, parts);
@@ -291,7 +292,7 @@ TEST(ShortPath, ReadAndWrittenBackAsTheGeneralStepsDo) {
   for (long i = 0; i < count; ++i) {
     const std::string text = RandomText(rng);
     arq::NumberParts parts;
-    if (!arq::ScanNumberText(text.c_str(), parts)) continue;
+    if (!arq::ScanNumberText(text.c_str(), text.size(), parts)) continue;
     NTL::RRPush keep;
     NTL::RR::SetPrecision(RandomPrecision(rng));
     arq::ReadNumberParts(x, parts);
