@@ -10,6 +10,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/decimal_scale.h"
 #include "numeric/kept.h"
 #include "numeric/limb_words.h"
 #include "numtext/digits.h"
@@ -120,6 +121,11 @@ bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   memcpy(gPlainDigits, parts.integerEnd - inInteger, static_cast<size_t>(inInteger));
   memcpy(gPlainDigits + inInteger, parts.fractionEnd - inFraction, static_cast<size_t>(inFraction));
   const mp_size_t wholeSize = ReadDigitLimbs(gPlainWhole, gPlainDigits, static_cast<size_t>(count));
+  // By the kept reciprocal of 5^f; the division below where that cannot decide.
+  if (DivideByTenPower(target, gPlainWhole, wholeSize, static_cast<unsigned long>(fractionDigits), precision)) {
+    if (parts.negative) NTL::negate(target.x, target.x);
+    return true;
+  }
 
   // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div, which
   // is correctly rounded).
@@ -354,7 +360,9 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   if (fractionDigits >= static_cast<long>(kShortPowers)) return false;
   const long exponent = parts.exponent;
   const unsigned long exponentSize = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
-  if (parts.exponentPart && exponentSize >= kShortPowers) return false;
+  // From 10^64 on, the general steps' own scale: NTL's power at p + 10 bits,
+  // kept by exponent.
+  const bool keptScale = parts.exponentPart && exponentSize >= kShortPowers;
 
   // NTL's power of ten at p + 10 bits (p + 20 + NumBits(e) bits for its
   // steps) is 10^e correctly rounded for every |e| < 64 at every precision
@@ -362,7 +370,13 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   // rounded, times 2^e, or the reciprocal of 10^|e| rounded.
   Fixed scale;
   const long wide = precision + 10;
-  if (parts.exponentPart) TableValue(scale, 5, exponentSize);
+  if (parts.exponentPart && !keptScale) TableValue(scale, 5, exponentSize);
+  if (keptScale) {
+    const NTL::RR& power = KeptTenPower(exponent, wide);
+    scale.n = power.mantissa().size();
+    memcpy(scale.d, NTL::ZZ_limbs_get(power.mantissa()), static_cast<size_t>(scale.n) * sizeof(Limb));
+    scale.e = power.exponent();
+  }
 
   // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once.
   Fixed v, numerator, five;
@@ -374,7 +388,9 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   Quotient(v, numerator, five, parts.exponentPart ? wide : precision);
 
   if (parts.exponentPart) {
-    if (exponent >= 0) {
+    if (keptScale) {
+      // Rounded already.
+    } else if (exponent >= 0) {
       RoundFixed(scale, scale, wide, false);
       scale.e += exponent;
     } else {
