@@ -45,18 +45,13 @@ namespace {
 // about 2^-GMP_NUMB_BITS.
 constexpr long kGuardBits = GMP_NUMB_BITS + 1;
 
-// A reciprocal serves every precision up to the one it was made for; it is
-// made for a few bits more than asked, so that the reader's p and p + 10
-// (a text with an exponent part) share one.
-constexpr long kSpareBits = 16;
-
 // The reciprocals kept, one slot for each q modulo kSlots: texts of up to
 // kSlots fraction digits never evict one another.
 constexpr unsigned long kSlots = 64;
 struct Reciprocal {
   mpz_t r;               // floor(2^shift / 5^q)
   unsigned long q;
-  long precision;        // the highest precision it serves
+  long precision;        // it serves this precision and every lower one
   long shift;            // S
   bool made;
 };
@@ -103,7 +98,7 @@ const Reciprocal& ReciprocalOf(unsigned long q, long precision) {
   mpz_ui_pow_ui(gFive, 5, q);
   const long lb = static_cast<long>(mpz_sizeinbase(gFive, 2));
   slot.q = q;
-  slot.precision = precision + kSpareBits;
+  slot.precision = precision;
   slot.shift = lb + slot.precision + kGuardBits;
   mpz_set_ui(gTwoPower, 0);
   mpz_setbit(gTwoPower, static_cast<mp_bitcnt_t>(slot.shift));
