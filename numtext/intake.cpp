@@ -7,6 +7,7 @@
 
 #include <gmp.h>
 
+#include "numeric/decimal_scale.h"
 #include "numeric/kept.h"
 #include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
@@ -44,16 +45,14 @@ const char* SkipDigits(const char* p, const char* limit) {
 
 // The conversion's temporaries, kept from call to call on the calling
 // thread: the digits of one argument in one run, the whole number they make
-// and the power of ten below it, both as integers and as exact values, the
-// quotient and the scale of an exponent part.
+// and the power of ten below it, both as integers and as exact values, and
+// the quotient.
 char gDigitText[kTextBufferSize];
 mpz_t gTenPower;
 NTL::ZZ gWhole, gDenominator;
-NTL::RR gExactWhole, gExactDenominator, gQuotient, gScale, gTen;
+NTL::RR gExactWhole, gExactDenominator, gQuotient;
 
-const KeptNumbers kKept{gTenPower, gWhole, gDenominator, gExactWhole, gExactDenominator, gQuotient,
-                        gScale};
-const bool kTenSet = (NTL::conv(gTen, 10L), true);
+const KeptNumbers kKept{gTenPower, gWhole, gDenominator, gExactWhole, gExactDenominator, gQuotient};
 
 // The digits of the run [begin, end) and of [begin2, end2) read together as
 // one whole number (by GMP's subquadratic conversion when they are many).
@@ -154,20 +153,23 @@ void ReadNumberPartsGeneral(NTL::RR& target, const NumberParts& parts) {
     const long p0 = NTL::RR::precision();
     if (digits) {
       ReadDigitRun(gWhole, parts.integerBegin, parts.integerEnd, parts.fractionBegin, parts.fractionEnd);
-      SetFromMpz(gDenominator, SmallBasePower(gTenPower, 10,
-                                              static_cast<unsigned long>(parts.fractionEnd - parts.fractionBegin)));
-      NTL::ConvPrec(gExactWhole, gWhole, std::max(NTL::NumBits(gWhole), 1L));      // exact
-      NTL::ConvPrec(gExactDenominator, gDenominator, NTL::NumBits(gDenominator));  // exact
+      const unsigned long fraction = static_cast<unsigned long>(parts.fractionEnd - parts.fractionBegin);
       if (exponentPart) NTL::RR::SetPrecision(p0 + 10);
-      DivideKept(v, gExactWhole, gExactDenominator);
+      // By the kept reciprocal of 5^fraction; NTL's div where that cannot decide.
+      if (!DivideByTenPower(v, reinterpret_cast<const mp_limb_t*>(NTL::ZZ_limbs_get(gWhole)), gWhole.size(),
+                            fraction, NTL::RR::precision())) {
+        SetFromMpz(gDenominator, SmallBasePower(gTenPower, 10, fraction));
+        NTL::ConvPrec(gExactWhole, gWhole, std::max(NTL::NumBits(gWhole), 1L));      // exact
+        NTL::ConvPrec(gExactDenominator, gDenominator, NTL::NumBits(gDenominator));  // exact
+        DivideKept(v, gExactWhole, gExactDenominator);
+      }
     } else {
       NTL::set(v);
     }
     if (parts.negative) NTL::negate(v, v);
     if (exponentPart) {
       NTL::RR::SetPrecision(p0 + 10);
-      PowerKept(gScale, gTen, parts.exponent);
-      NTL::mul(v, v, gScale);
+      NTL::mul(v, v, KeptTenPower(parts.exponent, p0 + 10));  // PowerKept(10, exponent), kept
     }
   }
   NTL::conv(target, v);

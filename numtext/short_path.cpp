@@ -10,6 +10,7 @@
 
 #include <NTL/ZZ_limbs.h>
 
+#include "numeric/decimal_scale.h"
 #include "numeric/kept.h"
 #include "numeric/limb_words.h"
 #include "numtext/digits.h"
@@ -56,6 +57,11 @@ bool ReadPlainNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   memcpy(gPlainDigits, parts.integerEnd - inInteger, static_cast<size_t>(inInteger));
   memcpy(gPlainDigits + inInteger, parts.fractionEnd - inFraction, static_cast<size_t>(inFraction));
   const mp_size_t wholeSize = ReadDigitLimbs(gPlainWhole, gPlainDigits, static_cast<size_t>(count));
+  // By the kept reciprocal of 5^f; the division below where that cannot decide.
+  if (DivideByTenPower(target, gPlainWhole, wholeSize, static_cast<unsigned long>(fractionDigits), precision)) {
+    if (parts.negative) NTL::negate(target.x, target.x);
+    return true;
+  }
 
   // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div, which
   // is correctly rounded).
@@ -140,7 +146,9 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   if (fractionDigits >= static_cast<long>(kShortPowers)) return false;
   const long exponent = parts.exponent;
   const unsigned long exponentSize = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
-  if (parts.exponentPart && exponentSize >= kShortPowers) return false;
+  // From 10^64 on, the general steps' own scale: NTL's power at p + 10 bits,
+  // kept by exponent.
+  const bool keptScale = parts.exponentPart && exponentSize >= kShortPowers;
 
   // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div).
   LimbValue v, numerator, five;
@@ -165,11 +173,18 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   const long wide = precision + 10;
   DivideRounded(v, numerator, five, wide);
   LimbValue scale;
-  TableValue(scale, 5, exponentSize);
-  if (exponent >= 0) {
+  if (keptScale) {
+    // NTL's power at p + 10 bits, kept by exponent: rounded already.
+    const NTL::RR& power = KeptTenPower(exponent, wide);
+    scale.n = power.mantissa().size();
+    memcpy(scale.d, NTL::ZZ_limbs_get(power.mantissa()), static_cast<size_t>(scale.n) * sizeof(Limb));
+    scale.e = power.exponent();
+  } else if (exponent >= 0) {
+    TableValue(scale, 5, exponentSize);
     Round(scale, wide);
     scale.e += exponent;
   } else {
+    TableValue(scale, 5, exponentSize);
     LimbValue one;
     one.d[0] = 1;
     one.n = 1;

@@ -21,7 +21,7 @@ constexpr long kShortPathBits = 128;
 // target := the scanned number at `precision` bits (the working precision),
 // as ReadNumberPartsGeneral gives it; false (target unchanged) when the text
 // is not short: more than 19 significant digits, 64 fraction digits or more,
-// an exponent part of 64 or more either way, or no digits at all ("e5").
+// or no digits at all ("e5").
 bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision);
 
 // The same for plain texts (no exponent part) of up to a third of the
