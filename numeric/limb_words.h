@@ -201,6 +201,40 @@ inline uint64_t MultiplyWords(uint64_t a, uint64_t b, uint64_t& high) {
 #endif
 }
 
+// The double-limb product a * b: answers the low limb, high := the high one.
+inline Limb LimbProduct(Limb a, Limb b, Limb& high) {
+  if constexpr (kLimbBits == 64) {
+    uint64_t h;
+    const uint64_t low = MultiplyWords(a, b, h);
+    high = static_cast<Limb>(h);
+    return static_cast<Limb>(low);
+  } else {
+    const uint64_t p = static_cast<uint64_t>(a) * b;
+    high = static_cast<Limb>(p >> 32);
+    return static_cast<Limb>(p);
+  }
+}
+
+// Below this many limbs a multiplication by one limb is done here rather
+// than by GMP's call.
+constexpr mp_size_t kInlineMultiply = 8;
+
+// {d, n} := {d, n} * m + a; answers the limb carried out (n may be 0).
+inline Limb MultiplyAddLimb(Limb* d, mp_size_t n, Limb m, Limb a) {
+  if (n > kInlineMultiply) {
+    const Limb carry = mpn_mul_1(d, d, n, m);
+    return carry + mpn_add_1(d, d, n, a);
+  }
+  Limb carry = a;
+  for (mp_size_t i = 0; i < n; ++i) {
+    Limb high;
+    const Limb low = LimbProduct(d[i], m, high);
+    d[i] = low + carry;
+    carry = high + (d[i] < low ? 1 : 0);
+  }
+  return carry;
+}
+
 // floor((high * 2^64 + low) / d), rest := the remainder; high < d.
 inline uint64_t DivideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& rest) {
   if constexpr (kWordLimbs == 1) {
