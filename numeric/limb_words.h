@@ -123,25 +123,20 @@ inline mp_size_t ShiftLeft(Limb* out, const Limb* d, mp_size_t n, long s) {
   const mp_size_t limbs = static_cast<mp_size_t>(static_cast<unsigned long>(s) / kLimbBits);
   const unsigned bits = static_cast<unsigned>(static_cast<unsigned long>(s) % kLimbBits);
   mp_size_t size = n + limbs;
-  if (n > kInlineShift) {
-    if (bits == 0) {
-      for (mp_size_t i = n - 1; i >= 0; --i) out[limbs + i] = d[i];  // downward: out + limbs lies at or above
-    } else {
-      const Limb carry = mpn_lshift(out + limbs, d, n, bits);
-      if (carry != 0) out[size++] = carry;
-    }
-    for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
-    return size;
+  // Downward (out + limbs lies at or above d), the zero limbs below last.
+  if (bits == 0) {
+    for (mp_size_t i = n - 1; i >= 0; --i) out[limbs + i] = d[i];
+  } else if (n > kInlineShift) {
+    const Limb carry = mpn_lshift(out + limbs, d, n, bits);
+    if (carry != 0) out[size++] = carry;
+  } else {
+    const unsigned back = static_cast<unsigned>(kLimbBits) - bits;
+    const Limb carry = d[n - 1] >> back;
+    for (mp_size_t i = n - 1; i > 0; --i) out[limbs + i] = (d[i] << bits) | (d[i - 1] >> back);
+    out[limbs] = d[0] << bits;
+    if (carry != 0) out[size++] = carry;
   }
-  // Downward, the zero limbs below in the same loop (no call for them).
-  const Limb carry = bits == 0 ? 0 : d[n - 1] >> (kLimbBits - bits);
-  for (mp_size_t i = size - 1; i >= 0; --i) {
-    const mp_size_t j = i - limbs;
-    const Limb here = j >= 0 ? d[j] << bits : 0;
-    const Limb below = bits != 0 && j >= 1 ? d[j - 1] >> (kLimbBits - bits) : 0;
-    out[i] = here | below;
-  }
-  if (carry != 0) out[size++] = carry;
+  for (mp_size_t i = 0; i < limbs; ++i) out[i] = 0;
   return size;
 }
 
@@ -206,6 +201,40 @@ inline uint64_t MultiplyWords(uint64_t a, uint64_t b, uint64_t& high) {
 #endif
 }
 
+// The double-limb product a * b: answers the low limb, high := the high one.
+inline Limb LimbProduct(Limb a, Limb b, Limb& high) {
+  if constexpr (kLimbBits == 64) {
+    uint64_t h;
+    const uint64_t low = MultiplyWords(a, b, h);
+    high = static_cast<Limb>(h);
+    return static_cast<Limb>(low);
+  } else {
+    const uint64_t p = static_cast<uint64_t>(a) * b;
+    high = static_cast<Limb>(p >> 32);
+    return static_cast<Limb>(p);
+  }
+}
+
+// Below this many limbs a multiplication by one limb is done here rather
+// than by GMP's call.
+constexpr mp_size_t kInlineMultiply = 8;
+
+// {d, n} := {d, n} * m + a; answers the limb carried out (n may be 0).
+inline Limb MultiplyAddLimb(Limb* d, mp_size_t n, Limb m, Limb a) {
+  if (n > kInlineMultiply) {
+    const Limb carry = mpn_mul_1(d, d, n, m);
+    return carry + mpn_add_1(d, d, n, a);
+  }
+  Limb carry = a;
+  for (mp_size_t i = 0; i < n; ++i) {
+    Limb high;
+    const Limb low = LimbProduct(d[i], m, high);
+    d[i] = low + carry;
+    carry = high + (d[i] < low ? 1 : 0);
+  }
+  return carry;
+}
+
 // floor((high * 2^64 + low) / d), rest := the remainder; high < d.
 inline uint64_t DivideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& rest) {
   if constexpr (kWordLimbs == 1) {
@@ -213,6 +242,14 @@ inline uint64_t DivideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& r
     const uint64_t q = DivideLimbs(static_cast<Limb>(high), static_cast<Limb>(low), static_cast<Limb>(d), r);
     rest = r;
     return q;
+  } else if ((d >> 32) == 0) {
+    // A divisor of one limb (then high < d is one too): two one-limb steps,
+    // each quotient below 2^32 because each partial remainder is below d.
+    Limb r;
+    const Limb q1 = DivideLimbs(static_cast<Limb>(high), static_cast<Limb>(low >> 32), static_cast<Limb>(d), r);
+    const Limb q0 = DivideLimbs(r, static_cast<Limb>(low), static_cast<Limb>(d), r);
+    rest = r;
+    return (static_cast<uint64_t>(q1) << 32) | q0;
   } else {
     Limb n[4], q[4], r[2], v[2];
     SetWord(n, low);
@@ -227,6 +264,30 @@ inline uint64_t DivideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& r
     rest = r[0] | (static_cast<uint64_t>(r[1]) << 32);
     return q[0] | (static_cast<uint64_t>(q[1]) << 32);
   }
+}
+
+// A divisor held as the product of one-limb factors (at most kMaxFactors;
+// a power of five below 5^64 in 64- or 32-bit limbs), with the bit length
+// of the product.
+constexpr int kMaxFactors = 5;
+struct LimbFactors {
+  Limb f[kMaxFactors];
+  int count;
+  long bits;
+};
+
+// {x, n} := floor({x, n} / the product of b's factors), one one-limb
+// division a factor; answers whether the remainder is nonzero. With
+// x = q1 f1 + r1 and q1 = q2 f2 + r2, x = q2 (f1 f2) + (r2 f1 + r1) where
+// 0 <= r2 f1 + r1 < f1 f2: the quotient is floor(x / (f1 f2)), and the
+// remainder is zero exactly when every step leaves none.
+inline bool DivideByFactors(Limb* x, mp_size_t& n, const LimbFactors& b) {
+  bool rest = false;
+  for (int i = 0; i < b.count; ++i) {
+    rest |= DivideByLimb(x, x, n, b.f[i]) != 0;
+    n = NormalizedSize(x, n);
+  }
+  return rest;
 }
 
 // {out, 2 * kWordLimbs} := the words w0 (low) and w1; answers the size.
@@ -315,6 +376,17 @@ mp_size_t DivideRounded(Limb* q, Limb* wide, Limb* rest, const Limb* a, mp_size_
 
 // The same on values of the short paths (z is neither operand).
 void DivideRounded(LimbValue& z, const LimbValue& a, const LimbValue& b, long prec);
+
+// The same by a divisor of one-limb factors (exponent 0), without a call:
+// the quotient {a} * 2^k / b by DivideByFactors is the one NTL's division
+// takes, and its remainder breaks the ties. z is not a; a is nonzero.
+inline void DivideRounded(LimbValue& z, const LimbValue& a, const LimbFactors& b, long prec) {
+  const long k = QuotientShift(BitLength(a.d, a.n), b.bits, prec);
+  mp_size_t n = ShiftLeft(z.d, a.d, a.n, k);
+  const bool rest = DivideByFactors(z.d, n, b);
+  z.e = a.e - k;
+  z.n = RoundLimbs(z.d, n, z.e, prec, rest ? 1 : 0);
+}
 
 // target := the magnitude {d, n} * 2^e with the sign; zero when n = 0.
 inline void StoreLimbs(NTL::RR& target, const Limb* d, mp_size_t n, long e, bool negative) {

@@ -8,6 +8,7 @@
 #include <NTL/ZZ_limbs.h>
 
 #include "numeric/kept.h"
+#include "numeric/limb_words.h"
 #include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
@@ -148,11 +149,7 @@ mp_size_t ReadDigitLimbs(mp_limb_t* limbs, const char* digits, size_t n) {
     const mp_limb_t scale = kTens[chunk];
     // {limbs, size} := {limbs, size} * scale + value; the top limb takes
     // the carries (below scale + 1) without overflow.
-    mp_limb_t carry = value;
-    if (size > 0) {
-      carry = mpn_mul_1(limbs, limbs, size, scale);
-      carry += mpn_add_1(limbs, limbs, size, value);
-    }
+    const mp_limb_t carry = limb_words::MultiplyAddLimb(limbs, size, scale, value);
     if (carry != 0) limbs[size++] = carry;
   }
   return size;
@@ -183,19 +180,24 @@ void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
 
 // {d, n} := {d, n} / kChunkBase; answers the remainder. With 64-bit limbs
 // by the inverse of 10^19 (whose top bit is set), two multiplications a
-// limb (Moller and Granlund, "Improved division by invariant integers").
-#if GMP_NUMB_BITS == 64 && defined(__SIZEOF_INT128__)
-using Wide = unsigned __int128;
-constexpr mp_limb_t kChunkInverse = static_cast<mp_limb_t>(~Wide(0) / kChunkBase);  // minus 2^64
+// limb on the toolkit's word product (Moller and Granlund, "Improved
+// division by invariant integers"); with 32-bit limbs one-limb divisions.
+#if GMP_NUMB_BITS == 64
+// floor((2^128 - 1) / 10^19) - 2^64.
+constexpr mp_limb_t kChunkInverse = 0xd83c94fb6d2ac34aULL;
 static_assert(kChunkBase >> 63 == 1, "10^19 is normalized");
 
 inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) {
   mp_limb_t r = 0;
   for (mp_size_t i = n - 1; i >= 0; --i) {
-    const Wide p = static_cast<Wide>(kChunkInverse) * r + ((static_cast<Wide>(r) << 64) | d[i]);
-    mp_limb_t q = static_cast<mp_limb_t>(p >> 64) + 1;
+    // (high, low) := kChunkInverse * r + (r * 2^64 + d[i]).
+    uint64_t high;
+    const uint64_t product = limb_words::MultiplyWords(kChunkInverse, r, high);
+    const uint64_t low = product + d[i];
+    high += r + (low < product ? 1 : 0);
+    mp_limb_t q = static_cast<mp_limb_t>(high) + 1;
     mp_limb_t rest = d[i] - q * kChunkBase;
-    if (rest > static_cast<mp_limb_t>(p)) {
+    if (rest > static_cast<mp_limb_t>(low)) {
       --q;
       rest += kChunkBase;
     }
@@ -209,7 +211,7 @@ inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) {
   return r;
 }
 #else
-inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) { return mpn_divrem_1(d, 0, d, n, kChunkBase); }
+inline mp_limb_t DivideByChunkBase(mp_limb_t* d, mp_size_t n) { return limb_words::DivideByLimb(d, d, n, kChunkBase); }
 #endif
 
 // The two-digit pairs 00 to 99.
@@ -220,8 +222,12 @@ constexpr char kPairs[] =
 
 }  // namespace
 
-char* WriteWordDigits(char* end, uint64_t v, long width) {
-  char* p = end;
+namespace {
+
+// The digits of v ending just before p, four at a step (none for zero);
+// answers where they begin. On an unsigned type of 32 or 64 bits.
+template <typename Word>
+char* WriteFours(char* p, Word& v) {
   while (v >= 10000) {
     const unsigned four = static_cast<unsigned>(v % 10000);
     v /= 10000;
@@ -229,17 +235,49 @@ char* WriteWordDigits(char* end, uint64_t v, long width) {
     memcpy(p, kPairs + 2 * (four / 100), 2);
     memcpy(p + 2, kPairs + 2 * (four % 100), 2);
   }
-  if (v >= 100) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
+  return p;
+}
+
+}  // namespace
+
+char* WriteWordDigits(char* end, uint64_t v, long width) {
+  char* p = end;
+  if constexpr (limb_words::kWordLimbs == 2) {
+    // 32-bit limbs: eight digits at a time split off by the toolkit's
+    // one-limb division, the pieces below 2^32 written on 32-bit words
+    // (no 64-bit division calls).
+    while (v > 0xffffffffu) {
+      uint64_t rest;
+      v = limb_words::DivideWords(0, v, 100000000u, rest);
+      const uint32_t eight = static_cast<uint32_t>(rest);
+      const unsigned low = eight % 10000, high = eight / 10000;
+      p -= 8;
+      memcpy(p, kPairs + 2 * (high / 100), 2);
+      memcpy(p + 2, kPairs + 2 * (high % 100), 2);
+      memcpy(p + 4, kPairs + 2 * (low / 100), 2);
+      memcpy(p + 6, kPairs + 2 * (low % 100), 2);
+    }
+  }
+  uint32_t small = 0;
+  uint64_t wide = v;
+  if (limb_words::kWordLimbs == 2 || v <= 0xffffffffu) {
+    small = static_cast<uint32_t>(v);
+    p = WriteFours(p, small);
+    wide = small;
+  } else {
+    p = WriteFours(p, wide);
+  }
+  if (wide >= 100) {
+    const unsigned pair = static_cast<unsigned>(wide % 100);
+    wide /= 100;
     p -= 2;
     memcpy(p, kPairs + 2 * pair, 2);
   }
-  if (v >= 10) {
+  if (wide >= 10) {
     p -= 2;
-    memcpy(p, kPairs + 2 * v, 2);
+    memcpy(p, kPairs + 2 * wide, 2);
   } else {
-    *--p = static_cast<char>('0' + v);
+    *--p = static_cast<char>('0' + wide);
   }
   while (end - p < width) *--p = '0';
   return p;

@@ -104,6 +104,39 @@ constexpr uint64_t kFive[kFiveWordPowers + 1] = {
     476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL, 59604644775390625ULL,
     298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
 
+// 5^k for k < 64 as one-limb factors: 5^27 < 2^64 and 5^13 < 2^32, so 5^k is
+// 5^27 (or 5^13) as often as it goes and one more factor for the rest.
+constexpr long kFiveLimbPowers = kLimbBits == 64 ? 27 : 13;
+struct FiveFactorTable {
+  LimbFactors power[kShortPowers];
+};
+constexpr FiveFactorTable MakeFiveFactors() {
+  FiveFactorTable table{};
+  uint32_t exact[5] = {1, 0, 0, 0, 0};  // 5^k on 32-bit parts: 5^63 < 2^147
+  for (unsigned long k = 0; k < kShortPowers; ++k) {
+    LimbFactors& f = table.power[k];
+    f.count = 0;
+    for (long left = static_cast<long>(k); left > 0; left -= kFiveLimbPowers) {
+      Limb v = 1;
+      for (long i = 0; i < (left < kFiveLimbPowers ? left : kFiveLimbPowers); ++i) v *= 5;
+      f.f[f.count++] = v;
+    }
+    int top = 4;
+    while (exact[top] == 0) --top;
+    long bits = 32 * top;
+    for (uint32_t t = exact[top]; t != 0; t >>= 1) ++bits;
+    f.bits = bits;
+    uint64_t carry = 0;
+    for (uint32_t& part : exact) {
+      const uint64_t p = static_cast<uint64_t>(part) * 5 + carry;
+      part = static_cast<uint32_t>(p);
+      carry = p >> 32;
+    }
+  }
+  return table;
+}
+constexpr FiveFactorTable kFiveFactors = MakeFiveFactors();
+
 }  // namespace
 
 bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) {
@@ -150,16 +183,12 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
   // kept by exponent.
   const bool keptScale = parts.exponentPart && exponentSize >= kShortPowers;
 
-  // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div).
-  LimbValue v, numerator, five;
+  // mantissa / 10^f = mantissa / 5^f * 2^-f, rounded once (NTL's div), 5^f
+  // in one-limb factors.
+  LimbValue v, numerator;
   numerator.n = SetWord(numerator.d, whole);
-  numerator.e = 0;
-  if (fractionDigits <= kFiveWordPowers) {
-    five.n = SetWord(five.d, kFive[fractionDigits]);
-  } else {
-    TableValue(five, 5, static_cast<unsigned long>(fractionDigits));
-  }
-  five.e = fractionDigits;
+  numerator.e = -fractionDigits;
+  const LimbFactors& five = kFiveFactors.power[fractionDigits];
   if (!parts.exponentPart) {
     DivideRounded(v, numerator, five, precision);
     StoreLimbs(target, v.d, v.n, v.e, parts.negative);
@@ -184,14 +213,12 @@ bool ReadShortNumber(NTL::RR& target, const NumberParts& parts, long precision) 
     Round(scale, wide);
     scale.e += exponent;
   } else {
-    TableValue(scale, 5, exponentSize);
+    // 2^-|e| / 5^|e|, 5^|e| in one-limb factors.
     LimbValue one;
     one.d[0] = 1;
     one.n = 1;
-    one.e = 0;
-    scale.e = static_cast<long>(exponentSize);
-    const LimbValue power = scale;
-    DivideRounded(scale, one, power, wide);
+    one.e = -static_cast<long>(exponentSize);
+    DivideRounded(scale, one, kFiveFactors.power[exponentSize], wide);
   }
   LimbValue product;
   product.n = NormalizedSize(product.d, MultiplyLimbs(product.d, v.d, v.n, scale.d, scale.n));

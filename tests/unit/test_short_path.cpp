@@ -579,4 +579,67 @@ TEST(ShortPath, DigitLoopsAgreeWithGmp) {
   mpz_clear(v);
 }
 
+// The toolkit's word steps the short paths lean on, against GMP: division
+// by one-limb factors (each step's remainder), the small multiply-add, and
+// the word writer at the edges of its 32-bit pieces.
+TEST(ShortPath, WordStepsAgreeWithGmp) {
+  using namespace arq::limb_words;
+  std::mt19937_64 rng(20270101);
+  mpz_t x, f, q, r, expected;
+  mpz_inits(x, f, q, r, expected, nullptr);
+  const Limb factors[] = {1, 3, 5, 625, 1220703125u, static_cast<Limb>(~Limb(0)), static_cast<Limb>(~Limb(0) / 3)};
+  for (long i = 0; i < 20000; ++i) {
+    LimbFactors b{};
+    b.count = 1 + static_cast<int>(rng() % kMaxFactors);
+    mpz_set_ui(f, 1);
+    for (int j = 0; j < b.count; ++j) {
+      b.f[j] = i % 2 == 0 ? factors[rng() % (sizeof factors / sizeof factors[0])] : static_cast<Limb>(rng() | 1);
+      mpz_t factor;
+      mpz_roinit_n(factor, &b.f[j], 1);
+      mpz_mul(f, f, factor);
+    }
+    Limb d[kValueLimbs] = {};
+    mp_size_t n = 1 + static_cast<mp_size_t>(rng() % (kValueLimbs - 1));
+    for (mp_size_t j = 0; j < n; ++j) d[j] = static_cast<Limb>(rng());
+    if (i % 3 == 0) d[0] = 0;  // exact quotients now and then
+    n = NormalizedSize(d, n);
+    mpz_import(x, static_cast<size_t>(n), -1, sizeof(Limb), 0, 0, d);
+    mpz_tdiv_qr(q, r, x, f);
+    const bool rest = DivideByFactors(d, n, b);
+    mpz_import(expected, static_cast<size_t>(n), -1, sizeof(Limb), 0, 0, d);
+    ASSERT_EQ(mpz_cmp(expected, q), 0) << i;
+    ASSERT_EQ(rest, mpz_sgn(r) != 0) << i;
+    // {d, n} * m + a.
+    const Limb m = static_cast<Limb>(rng()), a = static_cast<Limb>(rng());
+    Limb wide[kValueLimbs + 1] = {};
+    for (mp_size_t j = 0; j < n; ++j) wide[j] = d[j];
+    const Limb carry = MultiplyAddLimb(wide, n, m, a);
+    wide[n] = carry;
+    mpz_import(x, static_cast<size_t>(n + 1), -1, sizeof(Limb), 0, 0, wide);
+    mpz_import(f, 1, -1, sizeof(Limb), 0, 0, &m);
+    mpz_mul(expected, q, f);
+    mpz_import(f, 1, -1, sizeof(Limb), 0, 0, &a);
+    mpz_add(expected, expected, f);
+    ASSERT_EQ(mpz_cmp(x, expected), 0) << i;
+  }
+  // The word writer: around 2^32, 10^k and 2^64.
+  std::vector<uint64_t> words = {0, 9, 10, 99999999, 100000000, 4294967295u, 4294967296u, 4294967297u,
+                                 429496729600000000ULL, 18446744073709551615ULL};
+  for (uint64_t t = 1; t <= 1000000000000000000ULL; t *= 10) {
+    for (uint64_t w : {t - 1, t, t + 1, t * 10 - 1}) words.push_back(w);
+  }
+  for (int i = 0; i < 2000; ++i) words.push_back(rng() >> (rng() % 64));
+  for (const uint64_t w : words) {
+    char text[32];
+    char* const end = text + sizeof text - 1;
+    *end = '\0';
+    const long width = static_cast<long>(w % 24);
+    const char* p = arq::WriteWordDigits(end, w, width);
+    std::string want = std::to_string(w);
+    if (static_cast<long>(want.size()) < width) want.insert(0, static_cast<size_t>(width) - want.size(), '0');
+    ASSERT_EQ(std::string(p), want) << w;
+  }
+  mpz_clears(x, f, q, r, expected, nullptr);
+}
+
 }  // namespace
