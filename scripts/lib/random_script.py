@@ -168,7 +168,7 @@ PAIRS = {
     "ArqltEq": [("2", "1"), ("1", "2"), ("1", "1.000"), ("-1e-67108863", "0")],
 }
 # Statements arq cannot run: reported on standard error, the others still run.
-UNRUNNABLE = ["arqpi()", "ArqAdd(\"1\", \"2\")", "Arqadd(\"1\")", "Arqsqrt(\"1\", \"2\")",
+UNRUNNABLE = ["Arqpie()", "Arq_add(\"1\", \"2\")", "Arqadd(\"1\")", "Arqsqrt(\"1\", \"2\")",
               "ArqsetPrecision(2147483648)", "Arqparse(Chr(256))", "Arqparse(\"1)",
               "ArqsetPrecision(+5)", "ArqsetPrecision 20", "Arqsqrt(5)", "ArqsetPrecision(\"5\")",
               "Arqabs(" * 201 + "\"1\"" + ")" * 201, "Arqadd(\"1\",, \"2\")", "Arqpi(",
