@@ -21,13 +21,14 @@ constexpr mp_limb_t kChunkBase = GMP_NUMB_BITS == 64 ? static_cast<mp_limb_t>(10
                                                       : static_cast<mp_limb_t>(1000000000UL);
 constexpr size_t kChunkDigits = GMP_NUMB_BITS == 64 ? 19 : 9;
 constexpr mp_size_t kChunkedLimbs = 4608 / GMP_NUMB_BITS;
-// Pieces of up to 1024 bits (308 digits) are converted chunk by chunk; a
+// Texts of up to 616 digits and numbers of up to 1536 bits are converted
+// chunk by chunk (smaller pieces cost more in calls than they save); a
 // longer number is split at 10^m for m = kChunkDigits * 2^k, the largest
 // below its digits, and its two parts converted in turn. 10^m = 5^m * 2^m:
 // the power is kept as 5^m, so a split multiplies or divides by 5^m and
 // shifts by m bits (about 30% fewer limbs than 10^m).
-constexpr mp_size_t kBaseLimbs = 1024 / GMP_NUMB_BITS;
-constexpr size_t kBaseDigits = 308;
+constexpr mp_size_t kBaseLimbs = 1536 / GMP_NUMB_BITS;
+constexpr size_t kBaseDigits = 616;
 // m up to 19 * 2^10 = 19456 (9 * 2^11 = 18432 with 32-bit limbs): the split
 // of any text of fewer than kTextBufferSize digits.
 constexpr int kLevels = GMP_NUMB_BITS == 64 ? 11 : 12;
