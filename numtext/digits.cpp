@@ -22,49 +22,81 @@ constexpr mp_limb_t kChunkBase = GMP_NUMB_BITS == 64 ? static_cast<mp_limb_t>(10
                                                       : static_cast<mp_limb_t>(1000000000UL);
 constexpr size_t kChunkDigits = GMP_NUMB_BITS == 64 ? 19 : 9;
 constexpr mp_size_t kChunkedLimbs = 4608 / GMP_NUMB_BITS;
-// 10^1387 < 2^4608: a number of this many digits fits the limb area.
-constexpr size_t kChunkedDigits = 1387;
-// Pieces of up to 1024 bits (308 digits) are converted chunk by chunk; a
-// longer number is split at one of the powers of ten below, the largest of
-// at most half its size, and its two parts converted in turn.
-constexpr mp_size_t kBaseLimbs = 1024 / GMP_NUMB_BITS;
-constexpr size_t kBaseDigits = 308;
-constexpr size_t kSplit[] = {693, 346, 173, 86};  // 10^693 < 2^2303
-constexpr int kSplitCount = 4;
-constexpr int kDepth = 6;
+// Texts of up to 616 digits and numbers of up to 1536 bits are converted
+// chunk by chunk (smaller pieces cost more in calls than they save); a
+// longer number is split at 10^m for m = kChunkDigits * 2^k, the largest
+// below its digits, and its two parts converted in turn. 10^m = 5^m * 2^m:
+// the power is kept as 5^m, so a split multiplies or divides by 5^m and
+// shifts by m bits (about 30% fewer limbs than 10^m).
+constexpr mp_size_t kBaseLimbs = 1536 / GMP_NUMB_BITS;
+constexpr size_t kBaseDigits = 616;
+// m up to 19 * 2^10 = 19456 (9 * 2^11 = 18432 with 32-bit limbs): the split
+// of any text of fewer than kTextBufferSize digits.
+constexpr int kLevels = GMP_NUMB_BITS == 64 ? 11 : 12;
+static_assert((kChunkDigits << kLevels) >= kTextBufferSize, "a split for every text");
+// Each split takes one level lower (or ends in a piece), so the parts of a
+// conversion need one pair of temporaries a level.
+constexpr int kDepth = kLevels + 1;
+// The powers up to this many digits (at most 1216, a few limbs each) are
+// kept whatever the precision.
+constexpr size_t kAlwaysKeptDigits = 1387;
 
-// Used on the calling thread only, within one conversion. The powers of ten
-// are made on first use and kept; the parts are kept by depth, so that a
+// Used on the calling thread only, within one conversion. The powers are
+// made on first use and kept until the next precision switch when they are
+// within the precision's digits (a power beyond, for a text longer than the
+// precision needs, is made for the call in its scratch, a kept number that
+// the trim after the call frees); the parts are kept by depth, so that a
 // part still to be converted is never overwritten by a deeper one.
 mp_limb_t gLimbs[kChunkedLimbs];
 char gChunkText[kChunkedLimbs * 20 + kChunkDigits];
-mpz_t gPower[kSplitCount];
-bool gPowerMade[kSplitCount];
-mpz_t gHigh[kDepth], gLow[kDepth], gWhole;
-// GMP's conversion for longer texts reads a NUL-terminated copy.
-char gLongText[kTextBufferSize];
+mpz_t gFivePower[kLevels];
+bool gFivePowerMade[kLevels];
+mpz_t gFiveScratch[kLevels];
+mpz_t gHigh[kDepth], gLow[kDepth], gLowBits[kDepth], gWhole;
 
-const KeptNumbers kKept{gHigh, gLow, gWhole};
+const KeptNumbers kKeptHigh{gHigh, gWhole};
+const KeptNumbers kKeptLow{gLow};
+const KeptNumbers kKeptLowBits{gLowBits};
+const KeptNumbers kKeptScratch{gFiveScratch};
 
 void InitPowers() {
-  for (int i = 0; i < kSplitCount; ++i) mpz_init(gPower[i]);
+  for (int i = 0; i < kLevels; ++i) mpz_init(gFivePower[i]);
 }
 const bool kPowersInitialized = (InitPowers(), true);
 
 void ReleasePowers() {
-  for (int i = 0; i < kSplitCount; ++i) {
-    FreeKept(gPower[i]);
-    gPowerMade[i] = false;
+  for (int i = 0; i < kLevels; ++i) {
+    FreeKept(gFivePower[i]);
+    gFivePowerMade[i] = false;
   }
 }
 const ReleaseHook kPowersRelease{ReleasePowers, ReleaseAt::PrecisionSwitch};
 
-mpz_srcptr Power(int level) {
-  if (!gPowerMade[level]) {
-    mpz_ui_pow_ui(gPower[level], 10, static_cast<unsigned long>(kSplit[level]));
-    gPowerMade[level] = true;
+// The digits of a split at `level`.
+constexpr size_t SplitDigits(int level) { return kChunkDigits << level; }
+
+// 5^SplitDigits(level): kept while it is within the digits of the working
+// precision (a third of its bits, 5 bits a digit, and 64 more), or small.
+mpz_srcptr FivePower(int level) {
+  if (gFivePowerMade[level]) return gFivePower[level];
+  const size_t m = SplitDigits(level);
+  const bool keep = m <= kAlwaysKeptDigits || static_cast<long>(m) <= NTL::RR::precision() / 3 + 64;
+  mpz_ptr power = keep ? gFivePower[level] : gFiveScratch[level];
+  if (level > 0 && gFivePowerMade[level - 1]) {
+    mpz_mul(power, gFivePower[level - 1], gFivePower[level - 1]);
+  } else {
+    mpz_ui_pow_ui(power, 5, static_cast<unsigned long>(m));
   }
-  return gPower[level];
+  gFivePowerMade[level] = keep;
+  return power;
+}
+
+// The level of the split of a number of n digits (n > kBaseDigits): the
+// largest with fewer digits than n.
+int SplitLevel(size_t n) {
+  int level = 0;
+  while (level + 1 < kLevels && SplitDigits(level + 1) < n) ++level;
+  return level;
 }
 
 // 5^k and 10^k for k < kTablePowers, made together on the first call.
@@ -118,13 +150,6 @@ void ReleaseKeptPowers() {
 }
 const ReleaseHook kKeptPowersRelease{ReleaseKeptPowers, ReleaseAt::PrecisionSwitch};
 
-// The split of a number of `bits` bits: the largest power with at most half.
-int SplitLevel(size_t bits) {
-  int level = 0;
-  while (level + 1 < kSplitCount && static_cast<double>(kSplit[level]) * 2 * 3.3219280948873623 > bits) ++level;
-  return level;
-}
-
 // 10^k for the digits of one chunk.
 constexpr mp_limb_t kTens[] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u,
@@ -157,7 +182,7 @@ mp_size_t ReadDigitLimbs(mp_limb_t* limbs, const char* digits, size_t n) {
 
 namespace {
 
-// v := the n digits at `digits`, chunk by chunk (n <= kChunkedDigits).
+// v := the n digits at `digits`, chunk by chunk (n <= kBaseDigits).
 void ReadBase(mpz_ptr v, const char* digits, size_t n) {
   const mp_size_t size = ReadDigitLimbs(gLimbs, digits, n);
   mp_limb_t* d = mpz_limbs_write(v, size > 0 ? size : 1);
@@ -165,16 +190,22 @@ void ReadBase(mpz_ptr v, const char* digits, size_t n) {
   mpz_limbs_finish(v, size);
 }
 
+// v := the n digits at `digits`: hi * 10^m + lo, the m low digits lo and
+// the rest hi, with 10^m = 5^m * 2^m.
 void ReadSplit(mpz_ptr v, const char* digits, size_t n, int depth) {
+  // Each split is at a lower level than the one above it (hi and lo have at
+  // most m digits; kLevels has a split for every text), so the depth is
+  // never reached.
   if (n <= kBaseDigits || depth == kDepth) {
     ReadBase(v, digits, n);
     return;
   }
-  const int level = SplitLevel(static_cast<size_t>(static_cast<double>(n) * 3.3219280948873623));
-  const size_t m = kSplit[level];
+  const int level = SplitLevel(n);
+  const size_t m = SplitDigits(level);
   ReadSplit(gHigh[depth], digits, n - m, depth + 1);
   ReadSplit(gLow[depth], digits + n - m, m, depth + 1);
-  mpz_mul(v, gHigh[depth], Power(level));
+  mpz_mul(v, gHigh[depth], FivePower(level));
+  mpz_mul_2exp(v, v, static_cast<mp_bitcnt_t>(m));
   mpz_add(v, v, gLow[depth]);
 }
 
@@ -307,15 +338,42 @@ size_t WriteBase(char* out, mpz_srcptr v, size_t width) {
   return zeros + length;
 }
 
+// Writes the digits of v >= 0 as WriteBase does, by GMP's conversion: for
+// a depth that the splits never reach.
+size_t WriteByGmp(char* out, mpz_srcptr v, size_t width) {
+  mpz_get_str(out, 10, v);
+  const size_t length = strlen(out);
+  if (width <= length) return length;
+  memmove(out + width - length, out, length);
+  memset(out, '0', width - length);
+  return width;
+}
+
+// Writes the digits of v >= 0 as WriteBase does, for v of any size: hi the
+// quotient by 10^m and lo the remainder, the m low digits, with 10^m =
+// 5^m * 2^m: hi and r are the quotient and remainder of floor(v / 2^m) by
+// 5^m, and lo = r * 2^m + (v mod 2^m).
 size_t WriteSplit(char* out, mpz_srcptr v, size_t width, int depth) {
-  const size_t bits = mpz_sizeinbase(v, 2);
-  if (mpz_size(v) <= static_cast<size_t>(kBaseLimbs) || depth == kDepth) return WriteBase(out, v, width);
-  const int level = SplitLevel(bits);
-  const size_t m = kSplit[level];
-  mpz_tdiv_qr(gHigh[depth], gLow[depth], v, Power(level));
-  if (mpz_sgn(gHigh[depth]) == 0) return WriteSplit(out, gLow[depth], width, depth + 1);
-  const size_t n = WriteSplit(out, gHigh[depth], width > m ? width - m : 0, depth + 1);
-  return n + WriteSplit(out + n, gLow[depth], m, depth + 1);
+  if (mpz_size(v) <= static_cast<size_t>(kBaseLimbs)) return WriteBase(out, v, width);
+  if (depth == kDepth) return WriteByGmp(out, v, width);
+  // v has at least `digits` digits (v >= 2^(bits - 1)), so hi > 0 and each
+  // split is at a lower level than the one above it.
+  const double bits = static_cast<double>(mpz_sizeinbase(v, 2));
+  const size_t digits = static_cast<size_t>((bits - 1) * 0.30102999566398119521 - 1e-9) + 1;
+  const int level = SplitLevel(digits);
+  const size_t m = SplitDigits(level);
+  const mp_bitcnt_t shift = static_cast<mp_bitcnt_t>(m);
+  mpz_ptr hi = gHigh[depth];
+  mpz_ptr lo = gLow[depth];
+  mpz_ptr low = gLowBits[depth];
+  mpz_tdiv_q_2exp(lo, v, shift);
+  mpz_tdiv_r_2exp(low, v, shift);
+  mpz_tdiv_qr(hi, lo, lo, FivePower(level));
+  mpz_mul_2exp(lo, lo, shift);
+  mpz_add(lo, lo, low);
+  if (mpz_sgn(hi) == 0) return WriteSplit(out, lo, width, depth + 1);
+  const size_t n = WriteSplit(out, hi, width > m ? width - m : 0, depth + 1);
+  return n + WriteSplit(out + n, lo, m, depth + 1);
 }
 
 }  // namespace
@@ -343,14 +401,8 @@ mpz_srcptr SmallBasePower(mpz_t scratch, unsigned long base, unsigned long k) {
 }
 
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n) {
-  if (n > kChunkedDigits) {
-    if (n >= sizeof gLongText) n = sizeof gLongText - 1;  // never: texts are shorter
-    memcpy(gLongText, digits, n);
-    gLongText[n] = '\0';
-    mpz_set_str(gWhole, gLongText, 10);
-  } else {
-    ReadSplit(gWhole, digits, n, 0);
-  }
+  if (n >= kTextBufferSize) n = kTextBufferSize - 1;  // never: texts are shorter
+  ReadSplit(gWhole, digits, n, 0);
   SetFromMpz(z, gWhole);
 }
 
@@ -372,10 +424,6 @@ size_t WriteDigits(char* out, const mpz_t v) {
   }
   mpz_t magnitude;
   mpz_roinit_n(magnitude, v->_mp_d, n);
-  if (n > kChunkedLimbs) {
-    mpz_get_str(out, 10, magnitude);
-    return strlen(out);
-  }
   const size_t length = WriteSplit(out, magnitude, 0, 0);
   out[length] = '\0';
   return length;

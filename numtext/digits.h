@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Decimal digits to and from whole numbers without the heap for numbers of
-// up to 4608 bits (1387 digits): chunks of 19 digits (9 with 32-bit limbs)
-// on a static limb area, pieces of more than 1024 bits split at kept powers
-// of ten. GMP's own conversions take blocks from the heap for their tables
-// of powers from a few hundred digits on (where depends on the processor);
-// longer numbers still go through GMP.
+// Decimal digits to and from whole numbers: chunks of 19 digits (9 with
+// 32-bit limbs) on a static limb area for pieces of up to 1024 bits, longer
+// numbers split in two at kept powers of ten, 10^(19 * 2^k) (10^(9 * 2^k)),
+// and the parts converted in turn: subquadratic, as GMP's own conversions,
+// without rebuilding their table of powers on every call. The powers are
+// kept until the next precision switch when they are within the digits of
+// the working precision.
 #ifndef ARQ_NUMTEXT_DIGITS_H
 #define ARQ_NUMTEXT_DIGITS_H
 
@@ -39,7 +40,7 @@ inline uint32_t EightDigitValue(const char* p) {
 }
 
 // z := the whole number of the n digits at `digits` (characters 0 to 9; no
-// sign, no NUL needed).
+// sign, no NUL needed; fewer than kTextBufferSize).
 void ReadDigits(NTL::ZZ& z, const char* digits, size_t n);
 
 // {limbs, answer} := the whole number of the n digits at `digits` (n at most

@@ -35,6 +35,37 @@ char gIntegerText[kTextBufferSize + 2];
 
 const KeptNumbers kKept{gScaled, gScaledHigh, gFive};
 
+// B := floor(M * F / 2^k) for M > 0, F > 0, from the high part of M alone
+// when that decides it. With M = Mh * 2^t + Ml (Ml < 2^t) and 2^t * F <=
+// 2^(k - g): M * F / 2^k = A + d, A = Mh * F / 2^(k - t) and 0 <= d < 2^-g,
+// so the floor is floor(A) unless the fraction of A is above 1 - 2^-g (its
+// top g bits all ones; a value next to a whole number, as a sum of texts
+// often is): then Ml * F is added to Mh * F * 2^t, the exact product in two
+// parts. `low` is a temporary.
+void ScaledFloorByParts(mpz_t B, mpz_t low, const mpz_t M, mpz_srcptr F, mp_bitcnt_t k) {
+  constexpr mp_bitcnt_t kGuard = 64;
+  constexpr mp_bitcnt_t kWorthwhile = 512;  // fewer dropped bits save little
+  const mp_bitcnt_t fBits = mpz_sizeinbase(F, 2);  // F < 2^fBits
+  if (k < fBits + kGuard + kWorthwhile || mpz_sizeinbase(M, 2) <= k - fBits - kGuard + kWorthwhile) {
+    mpz_mul(B, M, F);
+    mpz_fdiv_q_2exp(B, B, k);
+    return;
+  }
+  const mp_bitcnt_t t = k - fBits - kGuard;
+  mpz_tdiv_q_2exp(B, M, t);
+  mpz_mul(B, B, F);
+  const mp_bitcnt_t point = k - t;  // the bits of A's fraction
+  if (mpz_scan0(B, point - kGuard) < point) {
+    mpz_tdiv_q_2exp(B, B, point);
+    return;
+  }
+  mpz_tdiv_r_2exp(low, M, t);
+  mpz_mul(low, low, F);
+  mpz_mul_2exp(B, B, t);
+  mpz_add(B, B, low);
+  mpz_tdiv_q_2exp(B, B, k);
+}
+
 // B := floor(M * 2^E / 10^q) exactly, for M > 0.
 void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
   mpz_t& five = gFive;
@@ -51,11 +82,12 @@ void ExactScaledFloor(mpz_t B, const mpz_t M, long E, long q) {
   } else {
     // M * 5^s * 2^(E + s), s = -q.
     const long s = -q;
-    mpz_mul(B, M, SmallBasePower(five, 5, static_cast<unsigned long>(s)));
+    mpz_srcptr fivePower = SmallBasePower(five, 5, static_cast<unsigned long>(s));
     if (E + s >= 0) {
+      mpz_mul(B, M, fivePower);
       mpz_mul_2exp(B, B, static_cast<mp_bitcnt_t>(E + s));
     } else {
-      mpz_fdiv_q_2exp(B, B, static_cast<mp_bitcnt_t>(-(E + s)));
+      ScaledFloorByParts(B, gScaledHigh, M, fivePower, static_cast<mp_bitcnt_t>(-(E + s)));
     }
   }
 }

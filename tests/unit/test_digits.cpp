@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The chunked, split decimal conversions against GMP's, on both sides of
-// every chunk, of every split and of the length where GMP takes over.
+// every chunk and of every split.
 #include <string.h>
 
 #include <random>
