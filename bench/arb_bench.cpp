@@ -26,7 +26,7 @@
 
 namespace {
 
-enum class Render { Decimal, Integer, Boolean };
+enum class Render { Decimal, Integer, Boolean, Text, Nothing };
 
 // Computes r from the arguments; a Boolean method answers its truth value.
 using Op = int (*)(arb_ptr r, arb_t* in, slong prec);
@@ -38,73 +38,20 @@ struct Peer {
   const char* none;  // why not
 };
 
-#define PEER(m, render, body) {#m, Render::render, [](arb_ptr r, arb_t* in, slong prec) -> int { body; }, nullptr}
-#define NO_PEER(m, why) {#m, Render::Decimal, nullptr, why}
-#define UNARY(m, fn) PEER(m, Decimal, fn(r, in[0], prec); return 0)
-#define BINARY(m, fn) PEER(m, Decimal, fn(r, in[0], in[1], prec); return 0)
-#define COMPARE(m, expr) PEER(m, Boolean, (void)r; (void)prec; return expr)
-
-constexpr const char* kSetting = "a setting of the plug-in";
+// bench/peers.def's Arb column, each form a function of one signature.
+#define ARB_OP(body) [](arb_ptr r, arb_t* in, slong prec) -> int { (void)r; (void)in; (void)prec; body; }, nullptr
+#define ARB1(f) ARB_OP(f(r, in[0], prec); return 0)
+#define ARB2(f) ARB_OP(f(r, in[0], in[1], prec); return 0)
+#define ARB_TEST(e) ARB_OP(return (e))
+#define ARB_CODE(s) ARB_OP(s; return 0)
+#define NONE(why) nullptr, why
+#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, arb},
 
 constexpr Peer kPeers[] = {
-    BINARY(Arqadd, arb_add),
-    BINARY(Arqsub, arb_sub),
-    BINARY(Arqmul, arb_mul),
-    BINARY(Arqdiv, arb_div),
-    UNARY(Arqsqrt, arb_sqrt),
-    UNARY(Arqsqr, arb_sqr),
-    UNARY(Arqrec, arb_inv),
-    UNARY(Arqexp, arb_exp),
-    UNARY(Arqlog, arb_log),
-    UNARY(Arqsin, arb_sin),
-    UNARY(Arqcos, arb_cos),
-    UNARY(Arqtan, arb_tan),
-    UNARY(Arqasin, arb_asin),
-    UNARY(Arqacos, arb_acos),
-    UNARY(Arqatan, arb_atan),
-    // atan2(y, x): the first argument is y, as in the plug-in.
-    BINARY(Arqatan2, arb_atan2),
-    NO_PEER(ArqsetRadianMode, kSetting),
-    NO_PEER(ArqsetDegreeMode, kSetting),
-    NO_PEER(ArqsetPrecision, kSetting),
-    NO_PEER(ArqgetPrecision, kSetting),
-    NO_PEER(ArqisItRadianMode, kSetting),
-    UNARY(Arqsinh, arb_sinh),
-    UNARY(Arqcosh, arb_cosh),
-    UNARY(Arqtanh, arb_tanh),
-    UNARY(Arqasinh, arb_asinh),
-    UNARY(Arqacosh, arb_acosh),
-    UNARY(Arqatanh, arb_atanh),
-    PEER(Arqlog10, Decimal, arb_log_base_ui(r, in[0], 10, prec); return 0),
-    // 10^x = e^(x ln 10), ln 10 from Arb's cache.
-    PEER(Arqexp10, Decimal, arb_const_log10(r, prec); arb_mul(r, r, in[0], prec); arb_exp(r, r, prec); return 0),
-    BINARY(Arqpow, arb_pow),
-    PEER(Arqfact, Decimal, arb_add_ui(r, in[0], 1, prec); arb_gamma(r, r, prec); return 0),
-    UNARY(Arqerf, arb_hypgeom_erf),
-    UNARY(Arqerfc, arb_hypgeom_erfc),
-    PEER(Arqpi, Decimal, (void)in; arb_const_pi(r, prec); return 0),
-    PEER(Arqparse, Decimal, (void)prec; arb_set(r, in[0]); return 0),
-    PEER(Arqfloor, Integer, arb_floor(r, in[0], prec); return 0),
-    PEER(Arqceil, Integer, arb_ceil(r, in[0], prec); return 0),
-    // Rounded to the nearest integer when the result is written.
-    PEER(Arqround, Integer, (void)prec; arb_set(r, in[0]); return 0),
-    COMPARE(Arqnz, arb_is_nonzero(in[0])),
-    COMPARE(Arqeq, arb_eq(in[0], in[1])),
-    COMPARE(Arqgt, arb_gt(in[0], in[1])),
-    COMPARE(Arqlt, arb_lt(in[0], in[1])),
-    COMPARE(ArqgtEq, arb_ge(in[0], in[1])),
-    COMPARE(ArqltEq, arb_le(in[0], in[1])),
-    BINARY(Arqmax, arb_max),
-    BINARY(Arqmin, arb_min),
-    PEER(Arqmod, Integer, arb_floor(in[0], in[0], prec); arb_floor(in[1], in[1], prec); fmpz_t a; fmpz_t n;
-         fmpz_init(a); fmpz_init(n); arf_get_fmpz(a, arb_midref(in[0]), ARF_RND_FLOOR);
-         arf_get_fmpz(n, arb_midref(in[1]), ARF_RND_FLOOR); fmpz_fdiv_r(a, a, n); arb_set_fmpz(r, a);
-         fmpz_clear(a); fmpz_clear(n); return 0),
-    PEER(Arqabs, Decimal, (void)prec; arb_abs(r, in[0]); return 0),
-    NO_PEER(Arqreseed, kSetting),
-    NO_PEER(Arqrnd, "the plug-in's own generator"),
-    NO_PEER(ArqisItPrime, "Arb has no primality test (MPFR's row uses GMP's)"),
+#include "bench/peers.def"
 };
+#undef PEER
+#undef NONE
 BENCH_COVERS_METHOD_LIST(kPeers);
 
 // The variables of one case, made once and reused by every call.

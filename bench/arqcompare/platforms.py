@@ -56,6 +56,7 @@ import sys
 import time
 
 from .common import TARGETS, TRANSCENDENTAL, most_at
+from .long_calls import measure as measure_long_calls
 from .methods import GROUP, SOURCE as ROOT
 
 WIN = os.path.join(ROOT, "scripts", "win32")
@@ -236,6 +237,42 @@ def target_line(title, rows, value, most_of):
                if over else "") + ".")
 
 
+def long_calls(a):
+    """bench/compare-win32 --long-calls: the builds named, then long_calls.measure."""
+    native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
+    cache = os.environ.get("ARQ_WIN32_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "arq-win32")
+    dll = os.environ.get("ARQ_WIN32_BUILD") or os.path.join(ROOT, "build-win32-fast")
+    i386 = os.path.join(ROOT, "build-i386-bench")
+    builds = []
+    for name in a.builds.split(","):
+        if name == "64-bit":
+            if not a.no_build:
+                build_native(native)
+            builds.append((name, [os.path.join(native, "bench", "arq_timer"),
+                                  "--plugin=" + os.path.join(native, "ArqPlugin.so")], None))
+        elif name == "i386":
+            if not a.no_build:
+                build_i386(i386)
+            builds.append((name, [os.path.join(i386, "bench", "arq_timer"),
+                                  "--plugin=" + os.path.join(i386, "ArqPlugin.so")], None))
+        elif name == "DLL":
+            if not a.no_build:
+                build_win32(dll, os.path.join(cache, "i686"), cache)
+            env = wine_env(dll)
+            exe = os.path.join(dll, "bench", "arq_timer.exe")
+            subprocess.run([os.path.join(WIN, "wine-run"), exe, "--version"], env=env, check=True,
+                           stdout=subprocess.PIPE)
+            builds.append((name, ["wine", exe, "--plugin=" + os.path.join(dll, "ArqPlugin.dll")], env))
+        else:
+            sys.exit("compare-win32: --builds names 64-bit, i386 or DLL, not " + name)
+    try:
+        return measure_long_calls(builds, a.out + "-long-calls.json", a.figures, not a.no_prime)
+    finally:
+        if any(name == "DLL" for name, _, _ in builds):
+            subprocess.run(["wineserver", "-k"], env=wine_env(dll), stderr=subprocess.DEVNULL)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--methods", default="", help="methods or case labels, comma-separated (default: all "
@@ -255,8 +292,16 @@ def main(argv=None):
     native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
     ap.add_argument("--out", default=os.path.join(native, "compare-win32"))
     ap.add_argument("--no-build", action="store_true", help="use the build folders as they are")
+    ap.add_argument("--long-calls", action="store_true",
+                    help="the long calls alone, first call and later one, each build in turn (long_calls.py)")
+    ap.add_argument("--no-prime", action="store_true", help="with --long-calls: without the prime test's calls")
+    ap.add_argument("--builds", default="DLL,64-bit", help="with --long-calls: the builds (default DLL,64-bit)")
+    ap.add_argument("--figures", default="", metavar="DIR",
+                    help="with --long-calls: write the rows into DIR/figures.json")
     a = ap.parse_args(argv)
     started = time.time()
+    if a.long_calls:
+        return long_calls(a)
     if a.before:
         for attr, sub in (("before_64bit", "build"), ("before_i386", "build-i386"), ("before_dll", "build-win32")):
             if not getattr(a, attr) and os.path.isdir(os.path.join(a.before, sub)):

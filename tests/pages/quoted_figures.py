@@ -7,16 +7,17 @@
 
 import os
 import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+import method_list  # noqa: E402  the one reader of methods/methods.def
 
 TIME_PATTERN = r"\d+(?:\.\d+)? (?:s|ms|µs)\b"
 
 def family_methods(*families):
     """The methods of the method list (methods/methods.def) in the given
     families, in the list's order."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "methods", "methods.def")
-    with open(path) as f:
-        rows = re.findall(r"^ARQ_METHOD\((\w+),\s*(\w+),", f.read(), re.M)
-    return [name for name, family in rows if family in families]
+    return [m.name for m in method_list.read() if m.family in families]
 
 
 # The elementary functions, whose 30000-digit times are quoted as one span.
