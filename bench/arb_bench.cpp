@@ -3,17 +3,14 @@
 // (5 bits a digit), text in and text out: every argument read at that
 // precision, the Arb function on the balls, the midpoint of the result
 // written with the same number of significant digits (integer results in
-// full). The text goes through Arb (arb_set_str, arf_get_str) or, with
-// --text=mpfr, through MPFR (mpfr_strtofr, mpfr_snprintf "%.*Rg"), which
-// reads correctly rounded as the plug-in does.
+// full). The text goes through Arb (arb_set_str, arf_get_str).
 //
-//   arb_bench [--text=arb|mpfr] [bench/driver.h's modes and flags]
+//   arb_bench [bench/driver.h's modes and flags]
 //   arb_bench --version
 #include <arb.h>
 #include <arb_hypgeom.h>
 #include <flint/flint.h>
 #include <gmp.h>
-#include <mpfr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,29 +55,24 @@ BENCH_COVERS_METHOD_LIST(kPeers);
 struct Workspace {
   int digits;
   slong prec;
-  bool mpfrText;
   std::vector<std::string> args;
   arb_t in[2];
   arb_t r;
-  mpfr_t m;
   fmpz_t z;
-  std::vector<char> out;
   std::string text;
 
-  Workspace(const bench::Case& c, int d, bool viaMpfr)
-      : digits(d), prec(bench::PluginBits(d)), mpfrText(viaMpfr), out(d + 64) {
+  Workspace(const bench::Case& c, int d, int)
+      : digits(d), prec(bench::PluginBits(d)) {
     for (bench::Arg a : c.args) args.push_back(bench::ArgText(a, d));
     arb_init(in[0]);
     arb_init(in[1]);
     arb_init(r);
-    mpfr_init2(m, prec);
     fmpz_init(z);
   }
   ~Workspace() {
     arb_clear(in[0]);
     arb_clear(in[1]);
     arb_clear(r);
-    mpfr_clear(m);
     fmpz_clear(z);
   }
   Workspace(const Workspace&) = delete;
@@ -90,15 +82,7 @@ struct Workspace {
 
   // One call: text in, computation, text out. Returns the text.
   __attribute__((noinline)) const char* Call(const Peer& peer) {
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (mpfrText) {
-        mpfr_strtofr(m, args[i].c_str(), nullptr, 10, MPFR_RNDN);
-        arf_set_mpfr(arb_midref(in[i]), m);
-        mag_zero(arb_radref(in[i]));
-      } else {
-        arb_set_str(in[i], args[i].c_str(), prec);
-      }
-    }
+    for (size_t i = 0; i < args.size(); ++i) arb_set_str(in[i], args[i].c_str(), prec);
     const int truth = peer.op(r, in, prec);
     if (peer.render == Render::Boolean) return truth ? "True" : "False";
     if (peer.render == Render::Integer) {
@@ -107,11 +91,6 @@ struct Workspace {
       text = s;
       flint_free(s);
       return text.c_str();
-    }
-    if (mpfrText) {
-      arf_get_mpfr(m, arb_midref(r), MPFR_RNDN);
-      mpfr_snprintf(out.data(), out.size(), "%.*Rg", digits, m);
-      return out.data();
     }
     char* s = arf_get_str(arb_midref(r), digits);
     text = s;
@@ -123,7 +102,6 @@ struct Workspace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool viaMpfr = bench::TakeFlag(argc, argv, "text", "arb") == "mpfr";
   bool version = bench::TakeSwitch(argc, argv, "version");
   bench::DriverOptions o = bench::TakeDriverOptions(argc, argv);
   bench::Selection sel = bench::Select(argc, argv);
@@ -132,15 +110,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (version) {
-    std::printf("Arb %s, FLINT %s, MPFR %s, GMP %s, 5 bits a digit, text through %s\n", arb_version,
-                FLINT_VERSION, mpfr_get_version(), gmp_version, viaMpfr ? "MPFR" : "Arb");
+    std::printf("Arb %s, FLINT %s, GMP %s, 5 bits a digit, text through Arb\n", arb_version, FLINT_VERSION,
+                gmp_version);
     return 0;
   }
   auto rowOf = [](const bench::Case* c) -> const Peer* {
     const Peer* p = bench::RowOf(kPeers, c->method.c_str());
     return p != nullptr && p->op != nullptr && !bench::PluginOnly(*c) ? p : nullptr;
   };
-  const int status = bench::RunDriver<Workspace>("arb_bench", sel, o, viaMpfr, rowOf);
+  const int status = bench::RunDriver<Workspace>("arb_bench", sel, o, 0, rowOf);
   flint_cleanup();
   return status;
 }

@@ -156,9 +156,12 @@ void HostOverhead(double minTime) {
   long calls = 0;
   double total = 0;
   auto start = std::chrono::steady_clock::now();
+  // Batches of calls between readings of the clock, whose own cost (large
+  // under Wine) would otherwise count as the host's.
+  constexpr long kBatch = 1000;
   do {
-    host->call("ArqgetPrecision");
-    ++calls;
+    for (long i = 0; i < kBatch; ++i) host->call("ArqgetPrecision");
+    calls += kBatch;
     total = bench::SecondsSince(start);
   } while (total < minTime);
   std::printf("host_call_overhead\t0\t%.6g\t%ld\t-\n", total / calls, calls);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/method_data.h"
 #include "methods/method_list.h"
 
 namespace arqfuzz {
@@ -427,6 +428,7 @@ constexpr PeerCall kPeerCalls[] = {
 #undef MPFR_INT
 #undef MPFR2
 #undef MPFR1
+BENCH_COVERS_METHOD_LIST(kPeerCalls);
 
 // The peer call of `name` on its arguments, correctly rounded at the working
 // bits. A method without a PLAIN row stops the oracle with its name.

@@ -65,15 +65,20 @@ def prime_call(cmd, env, number, trials):
     out = subprocess.run(["taskset", "-c", "0"] + cmd + ["--prime-call", "--number=" + number,
                                                          "--trials=%d" % trials, "--min-time=0", "--most=1"],
                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    # "cpus<TAB>N" (0 where the timer cannot tell, as on Windows: taskset
+    # still holds the process to one), "digits<TAB>D", "seconds<TAB>answer".
     found = {}
     for line in out.stdout.replace("\r", "").splitlines():
         f = line.split("\t")
         if len(f) == 2:
-            found.setdefault(f[0], f[1])
-    if "seconds" not in found:
+            found.setdefault(f[0] if f[0] in ("cpus", "digits") else "seconds", f[0])
+            if f[0] in ("cpus", "digits"):
+                found[f[0]] = f[1]
+    if "seconds" not in found or "digits" not in found:
         sys.stderr.write(out.stderr[-2000:])
         sys.exit("compare-win32 --long-calls: no prime call for %s" % number)
-    return (float(found["seconds"]) * (1 + PRIME_TRIALS) / (1 + trials), int(found["digits"]), int(found["cpus"]))
+    return (float(found["seconds"]) * (1 + PRIME_TRIALS) / (1 + trials), int(found["digits"]),
+            int(found.get("cpus", 0)) or 1)
 
 
 def measure(builds, out, figures, prime=True):

@@ -42,14 +42,19 @@ class Pictures:
         return ["pictures: " + ", ".join(done) + " (figures in %s)" % os.path.join(folder, "figures.json")]
 
     def keep_separate_measurements(self, path):
-        """The prime test's measurement and the instruction counts are runs of
-        their own (their own dates in meta): a run that made neither keeps
-        those of the figures file it replaces."""
-        if not os.path.exists(path) or (self.prime and self.instructions):
+        """The prime test's measurement, the instruction counts and the long
+        calls through each build (bench/compare-win32 --long-calls) are runs
+        of their own (their own dates): a run that did not make one of them
+        keeps that of the figures file it replaces."""
+        if not os.path.exists(path):
             return
         import json
         with open(path) as f:
             old = json.load(f)
+        if not getattr(self, "long_calls", None) and old.get("long_calls"):
+            self.long_calls = old["long_calls"]
+        if self.prime and self.instructions:
+            return
         meta = old.get("meta", {})
         if not self.prime and old.get("prime"):
             self.prime = old["prime"]
@@ -68,12 +73,21 @@ class Pictures:
         return "\n".join(lines), len(lines)
 
     def subtitle(self):
-        when = self.meta.get("start", "")
-        if not when:
+        """The machine and date of every run the points come from (with its
+        precisions when there are several), and the load average of the
+        last."""
+        runs = [r for r in self.runs_of_figures() if r.get("start")]
+        if not runs:
             return ""
-        text = "%s, %s" % (self.meta.get("machine", "").split(",")[0], when)
+        def digits(r):
+            return ", ".join(map(str, r.get("digits") or []))
+        if len(runs) == 1:
+            text = "%s, %s" % ((runs[0].get("machine") or "").split(",")[0], runs[0]["start"])
+        else:
+            text = "; ".join("%s digits: %s, %s" % (digits(r), (r.get("machine") or "").split(",")[0], r["start"])
+                             for r in runs)
         loads = getattr(self, "loads", None)
-        if loads:
+        if loads and len(runs) == 1:
             text += ", load average %s to %s" % ("%.1f" % loads[0][0], "%.1f" % loads[-1][0])
         return text
 

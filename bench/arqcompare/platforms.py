@@ -8,7 +8,10 @@ program, this tree's bench/arq_timer of its platform, which loads the
 plug-in through the stand-in host as arq does. GMP's own multiplication at
 the plug-in's bits (arq_timer --gmp-mul) is timed in each build too: the
 32-bit builds' ratio to the 64-bit one is the limit their GMP sets, shown
-beside the plug-in's.
+beside the plug-in's. The stand-in host's own cost a call is measured in
+each build apart (arq_timer --host-overhead) and taken off that build's
+plug-in figures, so that every figure and ratio is the plug-in's handler
+alone (the DLL's host runs under Wine), as the instruction counts show it.
 
   bench/compare-win32 [--methods=Arqexp,...] [--digits=16,100,10000]
                       [--min-time=0.1] [--repeats=3] [--no-dll] [--before-cache=DIR]
@@ -136,8 +139,8 @@ class Timer:
         self.lean = lean
         exe = os.path.join(build, "bench", ("mpfr_bench" if lean else "arq_timer") + (".exe" if wine else ""))
         self.exe = exe
-        flags = ["--plugin-bits", "--text=lean"] if lean else \
-            ["--plugin=" + (plugin or os.path.join(build, "ArqPlugin.dll" if wine else "ArqPlugin.so"))]
+        self.plugin = plugin or os.path.join(build, "ArqPlugin.dll" if wine else "ArqPlugin.so")
+        flags = ["--plugin-bits", "--text=lean"] if lean else ["--plugin=" + self.plugin]
         if wine:
             env = wine_env(build)
             # wine-run makes the prefix on first use.
@@ -166,6 +169,18 @@ class Timer:
         except ValueError:
             seconds = None
         return seconds, f[4] if len(f) > 4 else "-", f[2]
+
+    def host_cost(self, min_time):
+        """Seconds a call of the stand-in host's own work (arq_timer
+        --host-overhead: ArqgetPrecision, no strings), in a process of its own."""
+        out = subprocess.run(self.cmd + ["--plugin=" + self.plugin, "--host-overhead", "--cases=Arqpi",
+                                         "--digits=16", "--min-time=%g" % min_time],
+                             env=self.env, stdout=subprocess.PIPE, text=True).stdout
+        for line in out.replace("\r", "").splitlines():
+            f = line.split("\t")
+            if f[0] == "host_call_overhead":
+                return float(f[2])
+        return None
 
     def gmp_mul(self, digits, min_time):
         """Seconds of GMP's mpz_mul at the plug-in's bits, by the build's
@@ -357,6 +372,19 @@ def main(argv=None):
     names = [t.name for t in everyone]
     print("compare-win32: " + "; ".join(f"{t.name}: {t.version}" for t in everyone), flush=True)
 
+    # The stand-in host's own cost a call in each build (its fastest of the
+    # rounds), subtracted from that build's plug-in figures before any ratio
+    # is taken, as the instruction counts show the handler alone.
+    host = {}
+    for k in range(a.repeats):
+        for t in timers[k % len(timers):] + timers[:k % len(timers)]:
+            s = t.host_cost(a.min_time)
+            if s is not None and (t.name not in host or s < host[t.name]):
+                host[t.name] = s
+
+    def handler(name, s):
+        return None if s is None else max(s - host.get(name, 0.0), 0.0) if name in host else s
+
     rows = []
     mismatches = []
     turn = 0
@@ -379,8 +407,10 @@ def main(argv=None):
             same = len(set(hashes.values())) == 1
             if not same:
                 mismatches.append(f"{label} at {d}: " + ", ".join(f"{n} {h}" for n, h in hashes.items()))
-            row = {"case": label, "method": method[label], "digits": d, "seconds": best,
+            row = {"case": label, "method": method[label], "digits": d, "with_host": best,
                    "answers_equal": same, "notes": notes}
+            best = {n: handler(n, s) for n, s in best.items()}
+            row["seconds"] = best
             row["i386_per_64bit"] = ratio(best["i386"], best["64-bit"])
             if "DLL" in best:
                 row["dll_per_64bit"] = ratio(best["DLL"], best["64-bit"])
@@ -446,6 +476,10 @@ def main(argv=None):
                       fmt_ratio(g[f"plugin_{key}_others"])]
         md.append("| " + " | ".join(cells) + " |")
     md.append("")
+    md.append("(the plug-in's figures are its handler's: the stand-in host's own cost a call, "
+              + ", ".join(f"{n} {fmt(host.get(n))}" for n in plugin_names)
+              + ", measured apart with arq_timer --host-overhead and taken off every figure of that build)")
+    md.append("")
     md.append("(the plug-in's ratios: geometric means over the elementary and special functions, and over the other "
               "cases, at that precision)")
     # Geometric means of the ratios per precision, the transcendental
@@ -491,7 +525,7 @@ def main(argv=None):
     with open(a.out + ".md", "w") as f:
         f.write(text)
     with open(a.out + ".json", "w") as f:
-        json.dump({"builds": {t.name: t.version for t in everyone}, "min_time": a.min_time,
+        json.dump({"builds": {t.name: t.version for t in everyone}, "host_cost": host, "min_time": a.min_time,
                    "repeats": a.repeats, "load_average": load, "rows": rows, "gmp_mul": gmp,
                    "slower_than_i386": [f"{r['case']}@{r['digits']}" for r in rows
                                         if (r.get("dll_per_i386") or 0) > 1.0],
