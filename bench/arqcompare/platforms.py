@@ -8,10 +8,14 @@ program, this tree's bench/arq_timer of its platform, which loads the
 plug-in through the stand-in host as arq does. GMP's own multiplication at
 the plug-in's bits (arq_timer --gmp-mul) is timed in each build too: the
 32-bit builds' ratio to the 64-bit one is the limit their GMP sets, shown
-beside the plug-in's. The stand-in host's own cost a call is measured in
-each build apart (arq_timer --host-overhead) and taken off that build's
-plug-in figures, so that every figure and ratio is the plug-in's handler
-alone (the DLL's host runs under Wine), as the instruction counts show it.
+beside the plug-in's. Every plug-in is called through the minimal host
+(arq_timer --minimal-host, bench/minimal_host.h: the handler by its
+pointer, the arguments made once, the answers in one reused buffer), so
+that a figure is the plug-in's own work in that build and not the stand-in
+host's (whose strings and checks cost the DLL, under Wine's heap, up to
+half of a 16-digit call); the minimal host's own cost a call is measured
+apart in each build and shown with the table, as the instruction counts
+show the host apart. --stand-in-host times through rbhost::Host instead.
 
   bench/compare-win32 [--methods=Arqexp,...] [--digits=16,100,10000]
                       [--min-time=0.1] [--repeats=3] [--no-dll] [--before-cache=DIR]
@@ -132,7 +136,7 @@ class Timer:
     on its own plug-in or on `plugin` (an earlier build's, timed by the same
     program), or mpfr_bench's lean pipeline (`lean`)."""
 
-    def __init__(self, name, build, wine, plugin=None, lean=False):
+    def __init__(self, name, build, wine, plugin=None, lean=False, stand_in=False):
         self.name = name
         self.build = build
         self.wine = wine
@@ -140,7 +144,8 @@ class Timer:
         exe = os.path.join(build, "bench", ("mpfr_bench" if lean else "arq_timer") + (".exe" if wine else ""))
         self.exe = exe
         self.plugin = plugin or os.path.join(build, "ArqPlugin.dll" if wine else "ArqPlugin.so")
-        flags = ["--plugin-bits", "--text=lean"] if lean else ["--plugin=" + self.plugin]
+        self.host_flags = [] if lean or stand_in else ["--minimal-host"]
+        flags = ["--plugin-bits", "--text=lean"] if lean else ["--plugin=" + self.plugin] + self.host_flags
         if wine:
             env = wine_env(build)
             # wine-run makes the prefix on first use.
@@ -170,10 +175,12 @@ class Timer:
             seconds = None
         return seconds, f[4] if len(f) > 4 else "-", f[2]
 
-    def host_cost(self, min_time):
-        """Seconds a call of the stand-in host's own work (arq_timer
-        --host-overhead: ArqgetPrecision, no strings), in a process of its own."""
-        out = subprocess.run(self.cmd + ["--plugin=" + self.plugin, "--host-overhead", "--cases=Arqpi",
+    def host_cost(self, min_time, stand_in=False):
+        """Seconds a call of the host's own work (arq_timer --host-overhead:
+        ArqgetPrecision, no strings), in a process of its own: the host the
+        timer uses, or the stand-in host."""
+        flags = [] if stand_in else self.host_flags
+        out = subprocess.run(self.cmd + ["--plugin=" + self.plugin, "--host-overhead", "--cases=Arqpi"] + flags + [
                                          "--digits=16", "--min-time=%g" % min_time],
                              env=self.env, stdout=subprocess.PIPE, text=True).stdout
         for line in out.replace("\r", "").splitlines():
@@ -307,6 +314,8 @@ def main(argv=None):
     native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
     ap.add_argument("--out", default=os.path.join(native, "compare-win32"))
     ap.add_argument("--no-build", action="store_true", help="use the build folders as they are")
+    ap.add_argument("--stand-in-host", action="store_true",
+                    help="time the plug-ins through the stand-in host (rbhost::Host) instead of the minimal host")
     ap.add_argument("--long-calls", action="store_true",
                     help="the long calls alone, first call and later one, each build in turn (long_calls.py)")
     ap.add_argument("--no-prime", action="store_true", help="with --long-calls: without the prime test's calls")
@@ -353,18 +362,21 @@ def main(argv=None):
 
     # Each earlier plug-in is timed by this build's timer of its platform, so
     # that before and after differ in the plug-in alone.
-    timers = [Timer("64-bit", native, False)]
+    timers = [Timer("64-bit", native, False, stand_in=a.stand_in_host)]
     if a.before_64bit:
-        timers.append(Timer("64-bit before", native, False, plugin_file(a.before_64bit, "ArqPlugin.so")))
-    timers.append(Timer("i386", i386, False))
+        timers.append(Timer("64-bit before", native, False, plugin_file(a.before_64bit, "ArqPlugin.so"),
+                            stand_in=a.stand_in_host))
+    timers.append(Timer("i386", i386, False, stand_in=a.stand_in_host))
     if a.before_i386:
-        timers.append(Timer("i386 before", i386, False, plugin_file(a.before_i386, "ArqPlugin.so")))
+        timers.append(Timer("i386 before", i386, False, plugin_file(a.before_i386, "ArqPlugin.so"),
+                            stand_in=a.stand_in_host))
     if "DLL" in platforms:
-        timers.append(Timer("DLL", after, True))
+        timers.append(Timer("DLL", after, True, stand_in=a.stand_in_host))
         if a.before_cache:
-            timers.append(Timer("DLL before", before, True))
+            timers.append(Timer("DLL before", before, True, stand_in=a.stand_in_host))
         elif a.before_dll:
-            timers.append(Timer("DLL before", after, True, plugin_file(a.before_dll, "ArqPlugin.dll")))
+            timers.append(Timer("DLL before", after, True, plugin_file(a.before_dll, "ArqPlugin.dll"),
+                                stand_in=a.stand_in_host))
     builds = {"64-bit": native, "i386": i386, "DLL": after}
     leans = [Timer(p + " MPFR lean", builds[p], p == "DLL", lean=True) for p in platforms]
     plugin_names = [t.name for t in timers]
@@ -372,18 +384,15 @@ def main(argv=None):
     names = [t.name for t in everyone]
     print("compare-win32: " + "; ".join(f"{t.name}: {t.version}" for t in everyone), flush=True)
 
-    # The stand-in host's own cost a call in each build (its fastest of the
-    # rounds), subtracted from that build's plug-in figures before any ratio
-    # is taken, as the instruction counts show the handler alone.
-    host = {}
+    # The host's own cost a call in each build (its fastest of the rounds),
+    # shown apart.
+    host, stand_in = {}, {}
     for k in range(a.repeats):
         for t in timers[k % len(timers):] + timers[:k % len(timers)]:
-            s = t.host_cost(a.min_time)
-            if s is not None and (t.name not in host or s < host[t.name]):
-                host[t.name] = s
-
-    def handler(name, s):
-        return None if s is None else max(s - host.get(name, 0.0), 0.0) if name in host else s
+            for table, flag in ((host, a.stand_in_host), (stand_in, True)):
+                s = t.host_cost(a.min_time, flag)
+                if s is not None and (t.name not in table or s < table[t.name]):
+                    table[t.name] = s
 
     rows = []
     mismatches = []
@@ -407,10 +416,8 @@ def main(argv=None):
             same = len(set(hashes.values())) == 1
             if not same:
                 mismatches.append(f"{label} at {d}: " + ", ".join(f"{n} {h}" for n, h in hashes.items()))
-            row = {"case": label, "method": method[label], "digits": d, "with_host": best,
+            row = {"case": label, "method": method[label], "digits": d, "seconds": best,
                    "answers_equal": same, "notes": notes}
-            best = {n: handler(n, s) for n, s in best.items()}
-            row["seconds"] = best
             row["i386_per_64bit"] = ratio(best["i386"], best["64-bit"])
             if "DLL" in best:
                 row["dll_per_64bit"] = ratio(best["DLL"], best["64-bit"])
@@ -476,9 +483,12 @@ def main(argv=None):
                       fmt_ratio(g[f"plugin_{key}_others"])]
         md.append("| " + " | ".join(cells) + " |")
     md.append("")
-    md.append("(the plug-in's figures are its handler's: the stand-in host's own cost a call, "
+    md.append("(the plug-in through the %s; the host's own cost a call, measured apart with "
+              "arq_timer --host-overhead: " % ("stand-in host" if a.stand_in_host else "minimal host")
               + ", ".join(f"{n} {fmt(host.get(n))}" for n in plugin_names)
-              + ", measured apart with arq_timer --host-overhead and taken off every figure of that build)")
+              + ("; the stand-in host's, without strings: "
+                 + ", ".join(f"{n} {fmt(stand_in.get(n))}" for n in plugin_names) if not a.stand_in_host else "")
+              + ")")
     md.append("")
     md.append("(the plug-in's ratios: geometric means over the elementary and special functions, and over the other "
               "cases, at that precision)")
@@ -525,7 +535,8 @@ def main(argv=None):
     with open(a.out + ".md", "w") as f:
         f.write(text)
     with open(a.out + ".json", "w") as f:
-        json.dump({"builds": {t.name: t.version for t in everyone}, "host_cost": host, "min_time": a.min_time,
+        json.dump({"builds": {t.name: t.version for t in everyone}, "host_cost": host, "stand_in_host_cost": stand_in,
+                   "host": "stand-in" if a.stand_in_host else "minimal", "min_time": a.min_time,
                    "repeats": a.repeats, "load_average": load, "rows": rows, "gmp_mul": gmp,
                    "slower_than_i386": [f"{r['case']}@{r['digits']}" for r in rows
                                         if (r.get("dll_per_i386") or 0) > 1.0],
