@@ -23,14 +23,14 @@ def family_methods(*families):
 # The elementary functions, whose 30000-digit times are quoted as one span.
 ELEMENTARY = family_methods("Exponential", "Circular", "Hyperbolic")
 ERROR_FUNCTIONS = ["Arqerf", "Arqerfc"]
-# The full table's factorial cases of non-integers beside -7.5 and 1234.5
-# (both with every digit of the precision, so neither is a half-integer).
+# The full table's factorial cases near -7.5 and 1234.5: non-integers with
+# every digit of the precision (-7.5123..., 1234.5123...), both slow.
 GAMMA = ["Arqfact@-7.5", "Arqfact@1234.5"]
 # The long calls through each build (figures.json's "long_calls",
 # bench/compare-win32 --long-calls): the factorial's slow kinds of argument
-# (a decimal fraction that is no short binary one: 0.3, and the three
-# full-precision non-integers) and its fast ones (an integer above 1000, a
-# half-integer, which Arb's gamma takes exactly).
+# (a decimal fraction, 0.3, not exact in binary, and the three
+# full-precision non-integers) and its fast ones (an integer above 1000, and
+# 2.5, a number of few binary digits, which Arb's gamma takes exactly).
 SLOW_FACTORIAL = ["Arqfact", "Arqfact@1234.5", "Arqfact@-7.5", "Arqfact@0.3"]
 FAST_FACTORIAL = ["Arqfact@2.5", "Arqfact@12345"]
 
