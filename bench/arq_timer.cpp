@@ -6,15 +6,21 @@
 // plug-in is loaded as arq loads it, once a process; loading is not timed.
 // The modes are bench/driver.h's, and:
 //
-//   arq_timer [--plugin=PATH] [--methods=...] [--digits=...] [--min-time=S]
-//             [--results-out=FILE] [--host-overhead]
+//   arq_timer [--plugin=PATH] [--methods=...|--cases=...] [--digits=...] [--min-time=S]
+//             [--results-out=FILE] [--host-overhead] [--minimal-host]
 //   arq_timer --serve | --run [--count=N] | --first-call | --list-cases
 //   arq_timer --prime-call --number=2^86243-1 [--trials=10] [--min-time=S] [--most=N]
 //   arq_timer --gmp-mul [--digits=...] [--min-time=S]
 //   arq_timer --version
 //
 // --host-overhead first prints the line of "host_call_overhead", calls of
-// ArqgetPrecision: the stand-in host's own cost a call.
+// ArqgetPrecision: the host's own cost a call.
+//
+// --minimal-host calls the handlers through bench/minimal_host.h instead of
+// the stand-in host (rbhost::Host): the plug-in's own time with the least a
+// host can do around it, in every build alike; the stand-in host's figures
+// minus these are its own cost. The modes of the table, --serve, --run and
+// --first-call work the same way.
 //
 // --prime-call times ArqisItPrime on one number (bench::NumberText's form),
 // for the prime test's measurement under taskset: it prints "cpus<TAB>N",
@@ -51,6 +57,7 @@
 #include "bench/cases.h"
 #include "bench/driver.h"
 #include "bench/host_arguments.h"
+#include "bench/minimal_host.h"
 #include "methods/method_list.h"
 #include "rbhost/host.h"
 #ifdef ARQ_COUNT_ALLOCATIONS
@@ -122,6 +129,77 @@ struct Workspace {
   }
 };
 
+// One case at one precision through the minimal host (--minimal-host): the
+// handler called by its pointer, the arguments made once.
+bench::MinimalHost* minimal = nullptr;
+
+void UseMinimalPrecision(int digits) {
+  auto get = reinterpret_cast<int32_t (*)()>(minimal->Find("ArqgetPrecision")->handler);
+  if (get() != digits) reinterpret_cast<void (*)(int32_t)>(minimal->Find("ArqsetPrecision")->handler)(digits);
+}
+
+struct MinimalWorkspace {
+  const bench::Case& c;
+  int digits;
+  const bench::MinimalHost::Method* m;
+  std::vector<HostString> strings;
+  int32_t integer = 0;
+  std::string answer;
+
+  MinimalWorkspace(const bench::Case& kase, int d, int) : c(kase), digits(d), m(minimal->Find(kase.method)) {
+    for (const rbhost::Value& v : bench::HostArguments(kase, d)) {
+      if (v.type == rbhost::Type::Integer)
+        integer = v.integer;
+      else
+        strings.push_back(minimal->Argument(v.text));
+    }
+    UseMinimalPrecision(d);
+  }
+  void Prepare() { UseMinimalPrecision(digits); }
+  std::string Extra(double) { return ""; }
+
+  const char* Call(const MethodRow&) {
+    using S = bench::MinimalHost::Shape;
+    minimal->BeginCall();
+    void* f = m->handler;
+    switch (m->shape) {
+      case S::None: return Text(reinterpret_cast<HostString (*)()>(f)());
+      case S::S_S: return Text(reinterpret_cast<HostString (*)(HostString)>(f)(strings[0]));
+      case S::SS_S: return Text(reinterpret_cast<HostString (*)(HostString, HostString)>(f)(strings[0], strings[1]));
+      case S::SI_S: return Text(reinterpret_cast<HostString (*)(HostString, int32_t)>(f)(strings[0], integer));
+      case S::S_B: return reinterpret_cast<bool (*)(HostString)>(f)(strings[0]) ? "True" : "False";
+      case S::SS_B:
+        return reinterpret_cast<bool (*)(HostString, HostString)>(f)(strings[0], strings[1]) ? "True" : "False";
+      default: return "Err# a shape the minimal host does not call";
+    }
+  }
+  const char* Text(HostString s) {
+    answer = bench::MinimalHost::TextOf(s);
+    return answer.c_str();
+  }
+};
+
+// The minimal host's own cost a call: ArqgetPrecision by its pointer, no
+// strings, in batches between readings of the clock.
+void MinimalHostOverhead(double minTime) {
+  auto get = reinterpret_cast<int32_t (*)()>(minimal->Find("ArqgetPrecision")->handler);
+  constexpr long kBatch = 1000;
+  long calls = 0;
+  double total = 0;
+  volatile int32_t sink = 0;
+  auto start = std::chrono::steady_clock::now();
+  do {
+    for (long i = 0; i < kBatch; ++i) {
+      minimal->BeginCall();
+      sink = sink + get();
+    }
+    calls += kBatch;
+    total = bench::SecondsSince(start);
+  } while (total < minTime);
+  std::printf("host_call_overhead\t0\t%.6g\t%ld\t-\n", total / calls, calls);
+  std::fflush(stdout);
+}
+
 int CpusAllowed() {
 #ifdef __linux__
   cpu_set_t set;
@@ -156,9 +234,12 @@ void HostOverhead(double minTime) {
   long calls = 0;
   double total = 0;
   auto start = std::chrono::steady_clock::now();
+  // Batches of calls between readings of the clock, whose own cost (large
+  // under Wine) would otherwise count as the host's.
+  constexpr long kBatch = 1000;
   do {
-    host->call("ArqgetPrecision");
-    ++calls;
+    for (long i = 0; i < kBatch; ++i) host->call("ArqgetPrecision");
+    calls += kBatch;
     total = bench::SecondsSince(start);
   } while (total < minTime);
   std::printf("host_call_overhead\t0\t%.6g\t%ld\t-\n", total / calls, calls);
@@ -206,6 +287,7 @@ int main(int argc, char** argv) {
   bench::DriverOptions o = bench::TakeDriverOptions(argc, argv, primeCall ? 0.0 : 0.2);
   bool version = bench::TakeSwitch(argc, argv, "version");
   bool overhead = bench::TakeSwitch(argc, argv, "host-overhead");
+  bool minimalHost = bench::TakeSwitch(argc, argv, "minimal-host");
   bool gmpMul = bench::TakeSwitch(argc, argv, "gmp-mul");
   std::string number = bench::TakeFlag(argc, argv, "number", "");
   int trials = std::atoi(bench::TakeFlag(argc, argv, "trials", "10").c_str());
@@ -228,6 +310,25 @@ int main(int argc, char** argv) {
   if (o.mode == bench::DriverMode::kList) {
     bench::ListCases(sel);
     return 0;
+  }
+  if (minimalHost) {
+    static bench::MinimalHost only;
+    std::string error;
+    if (!only.Load(plugin, error)) {
+      std::fprintf(stderr, "arq_timer: cannot load %s: %s\n", plugin.c_str(), error.c_str());
+      return 1;
+    }
+    minimal = &only;
+    for (const bench::Case* c : sel.cases)
+      if (!only.Find(c->method)) std::fprintf(stderr, "arq_timer: %s is not registered\n", c->method.c_str());
+    if (overhead && o.mode == bench::DriverMode::kTable)
+      MinimalHostOverhead(o.minTime > 0 ? o.minTime : 0.05);
+    auto rowOf = [](const bench::Case* c) -> const MethodRow* {
+      const bench::MinimalHost::Method* m = minimal->Find(c->method);
+      return m != nullptr && m->shape != bench::MinimalHost::Shape::Unknown ? arq::method_list::Find(c->method.c_str())
+                                                                            : nullptr;
+    };
+    return bench::RunDriver<MinimalWorkspace>("arq_timer", sel, o, 0, rowOf);
   }
   std::unique_ptr<rbhost::Host> loaded;
   try {

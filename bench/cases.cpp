@@ -65,6 +65,12 @@ bool PluginOnly(const Case& c) {
   return false;
 }
 
+bool ByLabelOnly(const Case& c) {
+  for (Arg a : c.args)
+    if (a == Arg::Last || a == Arg::Third || a == Arg::Half || a == Arg::Integer) return true;
+  return false;
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = [] {
     // label suffix, method, arguments
@@ -75,6 +81,8 @@ const std::vector<Case>& Cases() {
         {"0.9999999", "Arqatan", {A::NearOne}}, {"0.9999999", "Arqasin", {A::NearOne}},
         {"1e100", "Arqlog", {A::Big}},       {"1e10", "Arqsin", {A::Huge}},
         {"1.0000001^1e6", "Arqpow", {A::PowBase, A::PowExp}},
+        // The factorial's kinds of argument, as short texts (the long calls).
+        {"0.3", "Arqfact", {A::Third}}, {"2.5", "Arqfact", {A::Half}}, {"12345", "Arqfact", {A::Integer}},
         // The plug-in alone: reading "last" (against Arqadd with two texts).
         {"last", "Arqadd", {A::Last, A::W}}, {"last:last", "Arqadd", {A::Last, A::Last}},
     };
@@ -180,6 +188,9 @@ std::string ArgText(Arg arg, int digits) {
     case Arg::N: return Pattern("97", "53197", 2, digits);
     case Arg::Trials: return "10";
     case Arg::Last: return "last";
+    case Arg::Third: return "0.3";
+    case Arg::Half: return "2.5";
+    case Arg::Integer: return "12345";
     case Arg::Erf15: return Pattern("15", "1234567890", 1, digits);
     case Arg::Ten: return Pattern("10", "1234567890", 2, digits);
     case Arg::Fact1234: return Pattern("12345", "1234567890", 4, digits);
@@ -266,21 +277,30 @@ bool TakeSwitch(int& argc, char** argv, const std::string& name) {
 Selection Select(int& argc, char** argv) {
   Selection s;
   std::string methods = TakeFlag(argc, argv, "methods", "");
+  std::string labels = TakeFlag(argc, argv, "cases", "");
   std::string digits = TakeFlag(argc, argv, "digits", "");
-  if (methods.empty()) {
+  if (methods.empty() && labels.empty()) {
     for (const Case& c : Cases())
-      if (!PluginOnly(c)) s.cases.push_back(&c);
-  } else {
-    for (const std::string& name : ParseNameList(methods)) {
-      size_t before = s.cases.size();
-      for (const Case& c : Cases())
-        if (c.label == name || (c.method == name && !PluginOnly(c))) s.cases.push_back(&c);
-      if (s.cases.size() == before) {
-        s.ok = false;
-        s.error = "unknown method " + name;
-        return s;
-      }
+      if (!ByLabelOnly(c)) s.cases.push_back(&c);
+  }
+  for (const std::string& name : ParseNameList(methods)) {
+    size_t before = s.cases.size();
+    for (const Case& c : Cases())
+      if (c.label == name || (c.method == name && !ByLabelOnly(c))) s.cases.push_back(&c);
+    if (s.cases.size() == before) {
+      s.ok = false;
+      s.error = "unknown method " + name;
+      return s;
     }
+  }
+  for (const std::string& label : ParseNameList(labels)) {
+    const Case* c = FindCase(label);
+    if (c == nullptr) {
+      s.ok = false;
+      s.error = "unknown case " + label;
+      return s;
+    }
+    s.cases.push_back(c);
   }
   s.digits = digits.empty() ? DefaultDigits() : ParseIntList(digits);
   for (int d : s.digits) {

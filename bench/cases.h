@@ -35,6 +35,11 @@ enum class Arg {
   PowExp,    // 1000000.1234567890...  (1e6; not an integer)
   Last,      // the keyword "last" (the plug-in alone; a case of it is
              // selected only by its label)
+  // Short exact texts, the factorial's kinds of argument for the long calls
+  // (a case of them is selected only by its label):
+  Third,     // 0.3: a non-integer, not a half-integer
+  Half,      // 2.5: a half-integer
+  Integer,   // 12345: an integer above 1000
 };
 
 struct Case {
@@ -61,6 +66,9 @@ const MethodCase* MethodCaseOf(const char* method);
 
 // True when the case's arguments are for the plug-in alone ("last").
 bool PluginOnly(const Case& c);
+// True for a case that a method's name does not select, only its label
+// ("last", and the short exact texts).
+bool ByLabelOnly(const Case& c);
 
 // The text of an argument at a precision; Trials gives "10".
 std::string ArgText(Arg arg, int digits);
@@ -91,8 +99,10 @@ std::vector<std::string> ParseNameList(const std::string& text);
 std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback);
 bool TakeSwitch(int& argc, char** argv, const std::string& name);
 
-// The cases and precisions selected by --methods= and --digits=: a method
-// name selects all its cases but those of "last", a label that case alone.
+// The cases and precisions selected by --methods=, --cases= and --digits=:
+// in --methods a method name selects all its cases but those selected by
+// label only, a label that case alone; --cases takes exact labels only, so
+// "Arqsin" there is the one case of that label.
 struct Selection {
   std::vector<const Case*> cases;
   std::vector<int> digits;

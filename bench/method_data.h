@@ -5,10 +5,10 @@
 // naming no method and a method with two rows compile errors, so a method
 // added to the list cannot be left out of a benchmark without a word.
 //
-// Rows are written with the macros CASE/NO_CASE (bench/cases.cpp) and
-// PEER/NO_PEER (the library programs), the method's bare name the first
-// argument: `bench/compare --list-methods` reads the tables' names off those
-// rows without a build.
+// Rows are written with the macros CASE/NO_CASE (bench/cases.cpp) and PEER
+// (bench/peers.def, which the library programs and the fuzz oracle
+// include), the method's bare name the first argument: `bench/compare
+// --list-methods` reads the tables' names off those rows without a build.
 #ifndef ARQ_BENCH_METHOD_DATA_H
 #define ARQ_BENCH_METHOD_DATA_H
 

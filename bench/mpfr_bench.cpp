@@ -33,7 +33,7 @@
 
 namespace {
 
-enum class Render { Decimal, Integer, Boolean, Text };
+enum class Render { Decimal, Integer, Boolean, Text, Nothing };
 
 // Computes r from the arguments; a Boolean method answers its truth value,
 // a Text one writes `text`.
@@ -47,73 +47,27 @@ struct Peer {
 };
 
 using Args = const std::vector<std::string>&;
-#define PEER(m, render, body) \
-  {#m, Render::render, [](mpfr_ptr r, mpfr_t* in, Args args, std::string& text) -> int { body; }, nullptr}
-#define NO_PEER(m, why) {#m, Render::Decimal, nullptr, why}
-#define UNARY(m, fn) PEER(m, Decimal, (void)args; (void)text; fn(r, in[0], MPFR_RNDN); return 0)
-#define BINARY(m, fn) PEER(m, Decimal, (void)args; (void)text; fn(r, in[0], in[1], MPFR_RNDN); return 0)
-#define ROUNDING(m, fn) PEER(m, Integer, (void)args; (void)text; fn(r, in[0]); return 0)
-#define COMPARE(m, expr) PEER(m, Boolean, (void)r; (void)args; (void)text; return expr)
-
-constexpr const char* kSetting = "a setting of the plug-in";
+// bench/peers.def's MPFR column, each form a function of one signature.
+#define MPFR_OP(body)                                                                             \
+  [](mpfr_ptr r, mpfr_t* in, [[maybe_unused]] Args args, [[maybe_unused]] std::string& text) -> int { \
+    (void)r;                                                                                      \
+    (void)in;                                                                                     \
+    body;                                                                                         \
+  },                                                                                              \
+      nullptr
+#define MPFR1(f) MPFR_OP(f(r, in[0], MPFR_RNDN); return 0)
+#define MPFR2(f) MPFR_OP(f(r, in[0], in[1], MPFR_RNDN); return 0)
+#define MPFR_INT(f) MPFR_OP(f(r, in[0]); return 0)
+#define MPFR_TEST(e) MPFR_OP(return (e))
+#define MPFR_CODE(s) MPFR_OP(s; return 0)
+#define NONE(why) nullptr, why
+#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, mpfr},
 
 constexpr Peer kPeers[] = {
-    BINARY(Arqadd, mpfr_add),
-    BINARY(Arqsub, mpfr_sub),
-    BINARY(Arqmul, mpfr_mul),
-    BINARY(Arqdiv, mpfr_div),
-    UNARY(Arqsqrt, mpfr_sqrt),
-    UNARY(Arqsqr, mpfr_sqr),
-    PEER(Arqrec, Decimal, (void)args; (void)text; mpfr_ui_div(r, 1, in[0], MPFR_RNDN); return 0),
-    UNARY(Arqexp, mpfr_exp),
-    UNARY(Arqlog, mpfr_log),
-    UNARY(Arqsin, mpfr_sin),
-    UNARY(Arqcos, mpfr_cos),
-    UNARY(Arqtan, mpfr_tan),
-    UNARY(Arqasin, mpfr_asin),
-    UNARY(Arqacos, mpfr_acos),
-    UNARY(Arqatan, mpfr_atan),
-    BINARY(Arqatan2, mpfr_atan2),
-    NO_PEER(ArqsetRadianMode, kSetting),
-    NO_PEER(ArqsetDegreeMode, kSetting),
-    NO_PEER(ArqsetPrecision, kSetting),
-    NO_PEER(ArqgetPrecision, kSetting),
-    NO_PEER(ArqisItRadianMode, kSetting),
-    UNARY(Arqsinh, mpfr_sinh),
-    UNARY(Arqcosh, mpfr_cosh),
-    UNARY(Arqtanh, mpfr_tanh),
-    UNARY(Arqasinh, mpfr_asinh),
-    UNARY(Arqacosh, mpfr_acosh),
-    UNARY(Arqatanh, mpfr_atanh),
-    UNARY(Arqlog10, mpfr_log10),
-    UNARY(Arqexp10, mpfr_exp10),
-    BINARY(Arqpow, mpfr_pow),
-    PEER(Arqfact, Decimal, (void)args; (void)text; mpfr_add_ui(r, in[0], 1, MPFR_RNDN);
-         mpfr_gamma(r, r, MPFR_RNDN); return 0),
-    UNARY(Arqerf, mpfr_erf),
-    UNARY(Arqerfc, mpfr_erfc),
-    PEER(Arqpi, Decimal, (void)in; (void)args; (void)text; mpfr_const_pi(r, MPFR_RNDN); return 0),
-    UNARY(Arqparse, mpfr_set),
-    ROUNDING(Arqfloor, mpfr_floor),
-    ROUNDING(Arqceil, mpfr_ceil),
-    ROUNDING(Arqround, mpfr_round),
-    COMPARE(Arqnz, !mpfr_zero_p(in[0])),
-    COMPARE(Arqeq, mpfr_equal_p(in[0], in[1])),
-    COMPARE(Arqgt, mpfr_greater_p(in[0], in[1])),
-    COMPARE(Arqlt, mpfr_less_p(in[0], in[1])),
-    COMPARE(ArqgtEq, mpfr_greaterequal_p(in[0], in[1])),
-    COMPARE(ArqltEq, mpfr_lessequal_p(in[0], in[1])),
-    BINARY(Arqmax, mpfr_max),
-    BINARY(Arqmin, mpfr_min),
-    PEER(Arqmod, Integer, (void)args; (void)text; mpfr_floor(in[0], in[0]); mpfr_floor(in[1], in[1]);
-         mpfr_fmod(r, in[0], in[1], MPFR_RNDN); return 0),
-    UNARY(Arqabs, mpfr_abs),
-    NO_PEER(Arqreseed, kSetting),
-    NO_PEER(Arqrnd, "the plug-in's own generator"),
-    // No primality test in MPFR: GMP's, which MPFR is built on.
-    PEER(ArqisItPrime, Text, (void)r; (void)in; mpz_t n; mpz_init_set_str(n, args[0].c_str(), 10);
-         text = mpz_probab_prime_p(n, std::atoi(args[1].c_str())) ? "1" : "0"; mpz_clear(n); return 0),
+#include "bench/peers.def"
 };
+#undef PEER
+#undef NONE
 BENCH_COVERS_METHOD_LIST(kPeers);
 
 struct Options {

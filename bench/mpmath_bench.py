@@ -22,77 +22,33 @@ from mpmath import mp, mpf, nstr
 sys.set_int_max_str_digits(0) if hasattr(sys, "set_int_max_str_digits") else None
 
 
-def decimal(fn):
-    return lambda d, *texts: nstr(fn(*[mpf(t) for t in texts]), d)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from arqcompare.peers import MPMATH  # noqa: E402  bench/peers.def's mpmath column
 
-
-def integer(fn):
-    return lambda d, *texts: str(int(fn(*[mpf(t) for t in texts])))
-
-
-def boolean(fn):
-    return lambda d, *texts: "True" if fn(*[mpf(t) for t in texts]) else "False"
-
-
-def isprime(d, text, trials):
-    # mpmath's own test: trial division, then Miller-Rabin with its fixed
-    # witnesses (the number of trials is not a parameter).
-    return "1" if mpmath.libmp.isprime(mpmath.libmp.MPZ(text)) else "0"
-
-
-METHODS = {
-    "Arqadd": decimal(lambda x, y: x + y),
-    "Arqsub": decimal(lambda x, y: x - y),
-    "Arqmul": decimal(lambda x, y: x * y),
-    "Arqdiv": decimal(lambda x, y: x / y),
-    "Arqsqrt": decimal(mpmath.sqrt),
-    "Arqsqr": decimal(lambda x: x * x),
-    "Arqrec": decimal(lambda x: 1 / x),
-    "Arqexp": decimal(mpmath.exp),
-    "Arqlog": decimal(mpmath.log),
-    "Arqsin": decimal(mpmath.sin),
-    "Arqcos": decimal(mpmath.cos),
-    "Arqtan": decimal(mpmath.tan),
-    "Arqasin": decimal(mpmath.asin),
-    "Arqacos": decimal(mpmath.acos),
-    "Arqatan": decimal(mpmath.atan),
-    "Arqatan2": decimal(mpmath.atan2),
-    "ArqsetRadianMode": None,  # the settings and the generator: no case
-    "ArqsetDegreeMode": None,
-    "ArqsetPrecision": None,
-    "ArqgetPrecision": None,
-    "ArqisItRadianMode": None,
-    "Arqsinh": decimal(mpmath.sinh),
-    "Arqcosh": decimal(mpmath.cosh),
-    "Arqtanh": decimal(mpmath.tanh),
-    "Arqasinh": decimal(mpmath.asinh),
-    "Arqacosh": decimal(mpmath.acosh),
-    "Arqatanh": decimal(mpmath.atanh),
-    "Arqlog10": decimal(mpmath.log10),
-    "Arqexp10": decimal(lambda x: mpmath.power(10, x)),
-    "Arqpow": decimal(mpmath.power),
-    "Arqfact": decimal(mpmath.factorial),
-    "Arqerf": decimal(mpmath.erf),
-    "Arqerfc": decimal(mpmath.erfc),
-    "Arqpi": lambda d: nstr(+mp.pi, d),
-    "Arqparse": decimal(lambda x: x),
-    "Arqfloor": integer(mpmath.floor),
-    "Arqceil": integer(mpmath.ceil),
-    "Arqround": integer(mpmath.nint),
-    "Arqnz": boolean(lambda x: x != 0),
-    "Arqeq": boolean(lambda x, y: x == y),
-    "Arqgt": boolean(lambda x, y: x > y),
-    "Arqlt": boolean(lambda x, y: x < y),
-    "ArqgtEq": boolean(lambda x, y: x >= y),
-    "ArqltEq": boolean(lambda x, y: x <= y),
-    "Arqmax": decimal(max),
-    "Arqmin": decimal(min),
-    "Arqmod": integer(lambda a, n: mpmath.floor(a) % mpmath.floor(n)),
-    "Arqabs": decimal(abs),
-    "Arqreseed": None,
-    "Arqrnd": None,
-    "ArqisItPrime": isprime,
+# How each kind of answer is written: significant digits, every digit, a
+# truth value; a Text answer is the expression's own (of the texts).
+WRITE = {
+    "Decimal": lambda d, v: nstr(v, d),
+    "Integer": lambda d, v: str(int(v)),
+    "Boolean": lambda d, v: "True" if v else "False",
+    "Text": lambda d, v: v,
 }
+
+
+def function(answer, expression):
+    """The call of a row: the texts read with mpf() (left as texts for a Text
+    answer), the expression, the answer written; None for no such work."""
+    if expression is None or answer not in WRITE:
+        return None
+    fn = eval("lambda x=None, y=None: " + expression, {"mpmath": mpmath, "mp": mp, "max": max, "min": min,
+                                                       "abs": abs})
+    write = WRITE[answer]
+    if answer == "Text":
+        return lambda d, *texts: write(d, fn(*texts))
+    return lambda d, *texts: write(d, fn(*[mpf(t) for t in texts]))
+
+
+METHODS = {m: function(answer, expression) for m, (answer, expression) in MPMATH.items()}
 
 
 def measure(fn, args, min_time):
@@ -117,16 +73,7 @@ def measure(fn, args, min_time):
         calls = max(calls * 2, int(calls * min_time * 1.2 / max(elapsed, 1e-9)))
 
 
-def check_methods():
-    """Every method of the list has a row (a function or None), or the run
-    stops naming the ones that have none."""
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    from arqcompare.methods import check
-    check(METHODS, "bench/mpmath_bench.py METHODS")
-
-
 def main():
-    check_methods()
     if "--version" in sys.argv:
         import gmpy2
         print("mpmath %s, backend %s (gmpy2 %s)" % (mpmath.__version__, mpmath.libmp.BACKEND, gmpy2.version()))

@@ -3,11 +3,14 @@
 
 #include <gmp.h>
 #include <mpfr.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/method_data.h"
 #include "methods/method_list.h"
 
 namespace arqfuzz {
@@ -394,10 +397,54 @@ Expected Stored(Mp& r, const std::string& why, bool store = true) {
 using Fn1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 using FnU = int (*)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t);
 
-Expected Plain(Fn1 f, const Mp& x, const char* why) {
-  Mp r(Bits());
-  f(r.v, x.v, MPFR_RNDN);
-  return Stored(r, why);
+using Fn2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// The plain peer calls of bench/peers.def: a method whose oracle column is
+// PLAIN is answered by its MPFR1 or MPFR2 function at the working bits.
+struct PeerCall {
+  const char* method;
+  Fn1 unary;
+  Fn2 binary;
+  const char* why;  // null: the method has a rule of its own here
+};
+#define MPFR1(f) f, nullptr
+#define MPFR2(f) nullptr, f
+#define MPFR_INT(f) nullptr, nullptr
+#define MPFR_TEST(e) nullptr, nullptr
+#define MPFR_CODE(s) nullptr, nullptr
+#define NONE(why) nullptr, nullptr
+#define PLAIN(why) why
+#define OWN nullptr
+#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, mpfr, oracle},
+constexpr PeerCall kPeerCalls[] = {
+#include "bench/peers.def"
+};
+#undef PEER
+#undef OWN
+#undef PLAIN
+#undef NONE
+#undef MPFR_CODE
+#undef MPFR_TEST
+#undef MPFR_INT
+#undef MPFR2
+#undef MPFR1
+BENCH_COVERS_METHOD_LIST(kPeerCalls);
+
+// The peer call of `name` on its arguments, correctly rounded at the working
+// bits. A method without a PLAIN row stops the oracle with its name.
+Expected PlainPeer(const std::string& name, const std::vector<Mp>& a) {
+  for (const PeerCall& p : kPeerCalls) {
+    if (name != p.method) continue;
+    if (p.why == nullptr || (p.unary == nullptr && p.binary == nullptr)) break;
+    Mp r(Bits());
+    if (p.unary != nullptr)
+      p.unary(r.v, a[0].v, MPFR_RNDN);
+    else
+      p.binary(r.v, a[0].v, a[1].v, MPFR_RNDN);
+    return Stored(r, p.why);
+  }
+  std::fprintf(stderr, "oracle: %s has no plain MPFR call in bench/peers.def\n", name.c_str());
+  std::abort();
 }
 
 Expected InDegrees(FnU f, const Mp& x, const char* why) {
@@ -555,34 +602,31 @@ Expected Arithmetic(const std::string& name, const std::vector<Mp>& a) {
     const int grow = mpfr_sgn(x) * mpfr_sgn(y) * (name == "Arqadd" ? 1 : -1);
     if (grow > 0 && refuse((Mag(x) > Mag(y) ? Mag(x) : Mag(y)) + 1))
       return Text(kOverflow, "a sum past the magnitude limit");
-    (name == "Arqadd" ? mpfr_add : mpfr_sub)(r.v, x, y, MPFR_RNDN);
-    return Stored(r, name == "Arqadd" ? "x + y" : "x - y");
+    return PlainPeer(name, a);
   }
   if (name == "Arqmul") {
     if (refuse(Mag(x) + Mag(a[1].v))) return Text(kOverflow, "|mag x + mag y| > 266000000");
-    mpfr_mul(r.v, x, a[1].v, MPFR_RNDN);
-    return Stored(r, "x * y");
+    return PlainPeer(name, a);
   }
   if (name == "Arqdiv") {
     if (mpfr_zero_p(a[1].v)) return Text(kDivisionByZero, "y = 0");
     if (refuse(Mag(x) - Mag(a[1].v))) return Text(kOverflow, "|mag x - mag y| > 266000000");
-    mpfr_div(r.v, x, a[1].v, MPFR_RNDN);
-    return Stored(r, "x / y");
+    return PlainPeer(name, a);
   }
   if (name == "Arqsqrt") {
     if (mpfr_sgn(x) < 0) return Text(kNegative, "x < 0");
-    return Plain(mpfr_sqrt, a[0], "sqrt x");
+    return PlainPeer(name, a);
   }
   if (name == "Arqsqr") {
     if (refuse(2 * Mag(x))) return Text(kOverflow, "2 |mag x| > 266000000");
-    return Plain(mpfr_sqr, a[0], "x^2");
+    return PlainPeer(name, a);
   }
   if (name == "Arqrec") {
     if (mpfr_zero_p(x)) return Text(kDivisionByZero, "x = 0");
     mpfr_ui_div(r.v, 1, x, MPFR_RNDN);
     return Stored(r, "1 / x");
   }
-  if (name == "Arqabs") return Plain(mpfr_abs, a[0], "|x|");
+  if (name == "Arqabs") return PlainPeer(name, a);
   const int c = mpfr_cmp(x, a[1].v);
   const bool takeX = name == "Arqmax" ? c >= 0 : c <= 0;
   mpfr_set(r.v, takeX ? x : a[1].v, MPFR_RNDN);
@@ -594,11 +638,11 @@ Expected ExpLog(const std::string& name, const std::vector<Mp>& a) {
   const mpfr_t& x = a[0].v;
   if (name == "Arqexp") {
     if (Mag(x) > 27) return Text(kOverflow, "|x| >= 2^27");
-    return Plain(mpfr_exp, a[0], "e^x");
+    return PlainPeer(name, a);
   }
   if (name == "Arqlog" || name == "Arqlog10") {
     if (mpfr_sgn(x) <= 0) return Text(kNegativeOrZero, "x <= 0");
-    return Plain(name == "Arqlog" ? mpfr_log : mpfr_log10, a[0], name == "Arqlog" ? "ln x" : "log10 x");
+    return PlainPeer(name, a);
   }
   if (name == "Arqexp10") {
     // 16 bits more than the working precision, kept in "last"; the bound is
@@ -636,8 +680,7 @@ Expected ExpLog(const std::string& name, const std::vector<Mp>& a) {
     if (mpfr_zero_p(x)) return Text(kUndefined, "0^y for y <= 0");
   }
   if (smallBase && !SmallBasePowerFits(x, y)) return Text(kOverflow, "|y log2|x|| > 266000000 for |x| < 1");
-  mpfr_pow(r.v, x, y, MPFR_RNDN);
-  return Stored(r, "x^y");
+  return PlainPeer(name, a);
 }
 
 Expected Circular(const std::string& name, const std::vector<Mp>& a) {
@@ -655,11 +698,7 @@ Expected Circular(const std::string& name, const std::vector<Mp>& a) {
     mpfr_div_ui(radians.v, radians.v, 180, MPFR_RNDN);
   }
   if (AbsAbove(radians.v, Limit("1e300").v)) return Text(kOverflow, "a radian value above 1e300");
-  if (S().radians) {
-    if (name == "Arqsin") return Plain(mpfr_sin, a[0], "sin x");
-    if (name == "Arqcos") return Plain(mpfr_cos, a[0], "cos x");
-    return Plain(mpfr_tan, a[0], "tan x");
-  }
+  if (S().radians) return PlainPeer(name, a);
   if (name == "Arqsin") return InDegrees(mpfr_sinu, a[0], "sin of x degrees");
   if (name == "Arqcos") return InDegrees(mpfr_cosu, a[0], "cos of x degrees");
   Mp c(53);
@@ -702,33 +741,29 @@ Expected InverseCircular(const std::string& name, const std::vector<Mp>& a) {
   const mpfr_t& x = a[0].v;
   if (name == "Arqasin") {
     if (mpfr_cmpabs_ui(x, 1) > 0) return Text(kSineAboveOne, "|x| > 1");
-    return radians ? Plain(mpfr_asin, a[0], "asin x") : InDegrees(mpfr_asinu, a[0], "asin x in degrees");
+    return radians ? PlainPeer(name, a) : InDegrees(mpfr_asinu, a[0], "asin x in degrees");
   }
   if (name == "Arqacos") {
     if (mpfr_cmpabs_ui(x, 1) > 0) return Text(kCosineAboveOne, "|x| > 1");
-    return radians ? Plain(mpfr_acos, a[0], "acos x") : InDegrees(mpfr_acosu, a[0], "acos x in degrees");
+    return radians ? PlainPeer(name, a) : InDegrees(mpfr_acosu, a[0], "acos x in degrees");
   }
   if (AbsAbove(x, Limit("1e10000000").v)) return Text(kOverflow, "|x| above 1e10000000");
-  return radians ? Plain(mpfr_atan, a[0], "atan x") : InDegrees(mpfr_atanu, a[0], "atan x in degrees");
+  return radians ? PlainPeer(name, a) : InDegrees(mpfr_atanu, a[0], "atan x in degrees");
 }
 
 Expected Hyperbolic(const std::string& name, const std::vector<Mp>& a) {
   const mpfr_t& x = a[0].v;
   if (name == "Arqsinh" || name == "Arqcosh" || name == "Arqtanh") {
     if (Mag(x) > 27) return Text(kOverflow, "|x| >= 2^27");
-    if (name == "Arqsinh") return Plain(mpfr_sinh, a[0], "sinh x");
-    if (name == "Arqcosh") return Plain(mpfr_cosh, a[0], "cosh x");
-    return Plain(mpfr_tanh, a[0], "tanh x");
+    return PlainPeer(name, a);
   }
-  if (name == "Arqasinh") {
-    return Plain(mpfr_asinh, a[0], "asinh x");
-  }
+  if (name == "Arqasinh") return PlainPeer(name, a);
   if (name == "Arqacosh") {
     if (mpfr_cmp_ui(x, 1) < 0) return Text(kLessThanOne, "x < 1");
-    return Plain(mpfr_acosh, a[0], "acosh x");
+    return PlainPeer(name, a);
   }
   if (mpfr_cmpabs_ui(x, 1) >= 0) return Text(kNotBelowOne, "|x| >= 1");
-  return Plain(mpfr_atanh, a[0], "atanh x");
+  return PlainPeer(name, a);
 }
 
 // MPFR's gamma at thousands of digits takes minutes (175 s at 50000 bits),

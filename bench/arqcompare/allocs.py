@@ -37,7 +37,7 @@ class Allocs:
             if not os.path.exists(timer):
                 continue
             print("-- allocations per call: %s" % plugin, file=sys.stderr, flush=True)
-            cmd = [timer, "--plugin=" + plugin, "--min-time=0", "--methods=" + ",".join(self.labels),
+            cmd = [timer, "--plugin=" + plugin, "--min-time=0", "--cases=" + ",".join(self.labels),
                    "--digits=" + ",".join(map(str, digits))]
             out, timed_out, status = run_limited(cmd, self.args.timeout * len(digits))
             for line in out.splitlines():

@@ -67,7 +67,7 @@ class ArqCli:
 
     def host_time(self, plugin, digits):
         timer = os.path.join(self.bin, "arq_timer")
-        out, timed_out, status = run_limited([timer, "--plugin=" + plugin, "--methods=" + CLI_CASE,
+        out, timed_out, status = run_limited([timer, "--plugin=" + plugin, "--cases=" + CLI_CASE,
                                               "--digits=%d" % digits, "--min-time=%g" % self.args.min_time],
                                              self.args.timeout)
         for line in out.splitlines():

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 """Constants of the comparison and the small helpers every part uses: the
-runners and their labels, the targets (bench/targets.json), bc's per-method
-data, time and ratio formatting, a process run with a time-out, column
+runners and their labels, the targets (bench/targets.json), bc's
+expressions (bench/peers.def), time and ratio formatting, a process run with a time-out, column
 alignment."""
 import json
 import os
@@ -13,7 +13,8 @@ import sys
 from decimal import Decimal, InvalidOperation
 
 
-from .methods import GROUP, METHODS, SOURCE, check
+from . import peers
+from .methods import GROUP, METHODS, SOURCE
 
 RUNNERS = ["arq", "mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
 PEERS = ["mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
@@ -49,22 +50,9 @@ TEXT_METHODS = [m for m in METHODS if GROUP.get(m) == "text"]
 TRANSCENDENTAL = [m for m in METHODS if GROUP.get(m) == "function"]
 TOP = TARGETS["table"]["time_digits"]  # digits where the absolute time limits apply
 
-# bc -l's expression for each method ({0} and {1} are the argument texts);
-# None where bc has no such function.
-BC = {
-    "Arqadd": "{0}+{1}", "Arqsub": "{0}-{1}", "Arqmul": "{0}*{1}", "Arqdiv": "{0}/{1}",
-    "Arqsqrt": "sqrt({0})", "Arqsqr": "{0}^2", "Arqrec": "1/{0}",
-    "Arqexp": "e({0})", "Arqlog": "l({0})", "Arqsin": "s({0})", "Arqcos": "c({0})",
-    "Arqatan": "a({0})",
-    "Arqtan": None, "Arqasin": None, "Arqacos": None, "Arqatan2": None, "ArqsetRadianMode": None,
-    "ArqsetDegreeMode": None, "ArqsetPrecision": None, "ArqgetPrecision": None, "ArqisItRadianMode": None,
-    "Arqsinh": None, "Arqcosh": None, "Arqtanh": None, "Arqasinh": None, "Arqacosh": None, "Arqatanh": None,
-    "Arqlog10": None, "Arqexp10": None, "Arqpow": None, "Arqfact": None, "Arqerf": None, "Arqerfc": None,
-    "Arqpi": None, "Arqparse": None, "Arqfloor": None, "Arqceil": None, "Arqround": None, "Arqnz": None,
-    "Arqeq": None, "Arqgt": None, "Arqlt": None, "ArqgtEq": None, "ArqltEq": None, "Arqmax": None,
-    "Arqmin": None, "Arqmod": None, "Arqabs": None, "Arqreseed": None, "Arqrnd": None, "ArqisItPrime": None,
-}
-check(BC, "bench/arqcompare/common.py BC")
+# bc -l's expression for each method, from bench/peers.def ({0} and {1} are
+# the argument texts; None where bc has no such function).
+BC = peers.BC
 
 # The methods of the picture of time against digits, one panel each, and
 # the runners drawn in it (bc -l left out: its curves span the panels' scale

@@ -76,7 +76,9 @@ class Instructions:
             case, digits = t["case"], t["digits"]
             method = case.split("@")[0]
             print("-- instructions: %s at %d digits" % (case, digits), file=sys.stderr, flush=True)
-            sel = ["--run", "--methods=" + case, "--digits=%d" % digits]
+            # The one case of that label (a method name in --methods would take
+            # all its cases, and the count would be their sum).
+            sel = ["--run", "--cases=" + case, "--digits=%d" % digits]
             handler = "arq::%s(" % method
             measured = t.get("function", handler)
             got = self.per_call([os.path.join(self.bin, "arq_timer"), "--plugin=" + plugin] + sel,

@@ -42,14 +42,19 @@ class Pictures:
         return ["pictures: " + ", ".join(done) + " (figures in %s)" % os.path.join(folder, "figures.json")]
 
     def keep_separate_measurements(self, path):
-        """The prime test's measurement and the instruction counts are runs of
-        their own (their own dates in meta): a run that made neither keeps
-        those of the figures file it replaces."""
-        if not os.path.exists(path) or (self.prime and self.instructions):
+        """The prime test's measurement, the instruction counts and the long
+        calls through each build (bench/compare-win32 --long-calls) are runs
+        of their own (their own dates): a run that did not make one of them
+        keeps that of the figures file it replaces."""
+        if not os.path.exists(path):
             return
         import json
         with open(path) as f:
             old = json.load(f)
+        if not getattr(self, "long_calls", None) and old.get("long_calls"):
+            self.long_calls = old["long_calls"]
+        if self.prime and self.instructions:
+            return
         meta = old.get("meta", {})
         if not self.prime and old.get("prime"):
             self.prime = old["prime"]
@@ -68,12 +73,21 @@ class Pictures:
         return "\n".join(lines), len(lines)
 
     def subtitle(self):
-        when = self.meta.get("start", "")
-        if not when:
+        """The machine and date of every run the points come from (with its
+        precisions when there are several), and the load average of the
+        last."""
+        runs = [r for r in self.runs_of_figures() if r.get("start")]
+        if not runs:
             return ""
-        text = "%s, %s" % (self.meta.get("machine", "").split(",")[0], when)
+        def digits(r):
+            return ", ".join(map(str, r.get("digits") or []))
+        if len(runs) == 1:
+            text = "%s, %s" % ((runs[0].get("machine") or "").split(",")[0], runs[0]["start"])
+        else:
+            text = "; ".join("%s digits: %s, %s" % (digits(r), (r.get("machine") or "").split(",")[0], r["start"])
+                             for r in runs)
         loads = getattr(self, "loads", None)
-        if loads:
+        if loads and len(runs) == 1:
             text += ", load average %s to %s" % ("%.1f" % loads[0][0], "%.1f" % loads[-1][0])
         return text
 
@@ -90,15 +104,19 @@ class Pictures:
                                           + (" — " + self.subtitle() if self.subtitle() else ""), fig_width, 11)
         head = 0.22 * title_lines
         fig, axes = plt.subplots(rows, cols, figsize=(fig_width, 2.7 * rows + 0.6 + head), squeeze=False)
-        styles = {"arq": ("o-", "#1f4e9c", 2.2), "arb": ("D-", "#9a4fb8", 1.2), "mpfr5": ("s-", "#b5651d", 1.2),
+        styles = {"arq": ("o-", "#1f4e9c", 4.0), "arb": ("D-", "#9a4fb8", 1.2), "mpfr5": ("s-", "#b5651d", 1.2),
                   "lean": ("v-.", "#7a3b0d", 1.0), "mpfr": ("s--", "#e39a3b", 1.0), "mpmath": ("^:", "#3a923a", 1.0)}
         for ax, m in zip(axes.flat, methods):
-            for r in reversed(PLOTTED_RUNNERS):  # the plug-in drawn last, on top
+            # The plug-in first, a wide pale band beneath, the libraries on
+            # top in thin lines: a library whose figures equal the plug-in's
+            # stays in sight along the band.
+            for r in PLOTTED_RUNNERS:
                 pts = self.measured(r, m)
                 if pts:
                     style, colour, width = styles[r]
                     ax.plot([p[0] for p in pts], [p[1] for p in pts], style, color=colour, lw=width,
-                            ms=3.5 if r != "arq" else 4.5, label=LABEL[r], zorder=3 if r == "arq" else 2)
+                            ms=3.5 if r != "arq" else 6, label=LABEL[r], zorder=2 if r == "arq" else 3,
+                            alpha=0.45 if r == "arq" else 1.0)
             ax.set_xscale("log")
             ax.set_yscale("log")
             ax.set_xticks(digits)
@@ -215,16 +233,27 @@ class Pictures:
                 map(str, rest)) if rest else "")
 
     def draw_prime(self, plt):
+        import matplotlib.transforms
         rows = [r for r in self.prime if r.get("powm") and any("seconds" in c for c in r["cores"].values())]
         if not rows:
             return None
-        fig, ax = plt.subplots(figsize=(6.4, 4.6))
-        colours = ["#1f4e9c", "#9a4fb8", "#b5651d", "#3a923a", "#c0392b", "#555555"]
-        most = 1
+        foot = []
+        if self.meta.get("prime_load"):
+            foot.append("load average at the end %s" % " ".join("%.1f" % v for v in self.meta["prime_load"]))
+        if any(c.get("from_trials") for r in rows for c in r["cores"].values()):
+            foot.append("open circle: computed from a 1-core call with fewer rounds")
+        # Heights in inches, bottom up: the footnote, the legend (two entries
+        # a row), the panel with its title; nothing left blank between them.
+        legend_rows = (len(rows) + 1) // 2
+        foot_h = 0.22 if foot else 0.04
+        legend_h = 0.2 * legend_rows + 0.1
+        height = 3.9 + legend_h + foot_h
+        fig, ax = plt.subplots(figsize=(6.4, height))
+        # No colour of a series is the target's (black) or the rounds' line (grey).
+        colours = ["#1f4e9c", "#9a4fb8", "#b5651d", "#3a923a", "#2a9d9d", "#d4a017"]
         for k, r in enumerate(rows):
             pts = sorted((c["cpus"], c["seconds"] / r["powm"], bool(c.get("from_trials")))
                          for c in r["cores"].values() if "seconds" in c)
-            most = max([most] + [p[0] for p in pts])
             label = "%s, %d digits%s" % (r["number"], self.prime_digits_of(r),
                                          " (composite)" if r["kind"] == "composite" else "")
             ax.plot([p[0] for p in pts], [p[1] for p in pts], "o-" if r["kind"] == "prime" else "s--",
@@ -233,31 +262,35 @@ class Pictures:
                 if est:
                     ax.plot([x], [y], "o", mfc="white", color=colours[k % len(colours)], ms=6)
         trials = rows[0]["trials"]
-        most = TARGETS["prime"]["powm_most"]
-        ax.axhline(most, color="#c0392b", lw=0.8, ls=":")
-        ax.text(1, most, " target with at least numTrials cores: %g" % most, color="#c0392b", fontsize=7.5, va="bottom")
+        target = TARGETS["prime"]["powm_most"]
+        # The lines' labels at the right end, inside the panel (x in the
+        # panel's fraction, y in data).
+        right = matplotlib.transforms.blended_transform_factory(ax.transAxes, ax.transData)
+        ax.axhline(target, color="black", lw=0.9, ls="--")
+        ax.text(0.99, target, "target with at least numTrials cores: %g " % target, color="black", fontsize=7.5,
+                va="bottom", ha="right", transform=right)
         ax.axhline(1 + trials, color="#777777", lw=0.8, ls=":")
-        ax.text(most, 1 + trials, "1 + numTrials rounds, one after the other ", color="#555555", fontsize=7.5,
-                va="bottom", ha="right")
+        ax.text(0.99, 1 + trials, "1 + numTrials rounds, one after the other ", color="#555555", fontsize=7.5,
+                va="bottom", ha="right", transform=right)
         ax.set_xscale("log", base=2)
         ticks = sorted({c["cpus"] for r in rows for c in r["cores"].values() if "cpus" in c})
         ax.set_xticks(ticks)
         ax.set_xticklabels([str(t) for t in ticks])
+        # A margin on both sides, so that the 1-core markers stand off the axis.
+        ax.set_xlim(ticks[0] / 1.35, ticks[-1] * 1.35)
         ax.minorticks_off()
         ax.set_ylim(0, max(1 + trials, max(c["seconds"] / r["powm"] for r in rows for c in r["cores"].values()
                                            if "seconds" in c)) * 1.12)
         ax.set_xlabel("cores the process may run on")
         ax.set_ylabel("wall time in modular powers")
         ax.grid(True, alpha=0.3)
-        ax.legend(fontsize=7.5, loc="upper center", bbox_to_anchor=(0.5, -0.16), ncol=2, frameon=False)
+        handles, labels = ax.get_legend_handles_labels()
+        fig.legend(handles, labels, fontsize=7.5, loc="lower center", bbox_to_anchor=(0.5, foot_h / height), ncol=2,
+                   frameon=False)
         when = "%s, %s" % ((self.meta.get("prime_machine") or "").split(",")[0], self.meta.get("prime_start", ""))
         ax.set_title("ArqisItPrime, numTrials %d: one call in modular powers of its number\n%s"
                      % (trials, when), fontsize=10)
-        foot = []
-        if self.meta.get("prime_load"):
-            foot.append("load average at the end %s" % " ".join("%.1f" % v for v in self.meta["prime_load"]))
-        if any(c.get("from_trials") for r in rows for c in r["cores"].values()):
-            foot.append("open circle: computed from a 1-core call with fewer rounds")
-        fig.text(0.01, 0.005, "; ".join(foot), fontsize=7)
-        fig.tight_layout(rect=(0, 0.03, 1, 1))
+        if foot:
+            fig.text(0.01, 0.05 / height, "; ".join(foot), fontsize=7, va="bottom")
+        fig.tight_layout(rect=(0, (foot_h + legend_h) / height, 1, 1))
         return fig

@@ -8,7 +8,14 @@ program, this tree's bench/arq_timer of its platform, which loads the
 plug-in through the stand-in host as arq does. GMP's own multiplication at
 the plug-in's bits (arq_timer --gmp-mul) is timed in each build too: the
 32-bit builds' ratio to the 64-bit one is the limit their GMP sets, shown
-beside the plug-in's.
+beside the plug-in's. Every plug-in is called through the minimal host
+(arq_timer --minimal-host, bench/minimal_host.h: the handler by its
+pointer, the arguments made once, the answers in one reused buffer), so
+that a figure is the plug-in's own work in that build and not the stand-in
+host's (whose strings and checks cost the DLL, under Wine's heap, up to
+half of a 16-digit call); the minimal host's own cost a call is measured
+apart in each build and shown with the table, as the instruction counts
+show the host apart. --stand-in-host times through rbhost::Host instead.
 
   bench/compare-win32 [--methods=Arqexp,...] [--digits=16,100,10000]
                       [--min-time=0.1] [--repeats=3] [--no-dll] [--before-cache=DIR]
@@ -56,6 +63,7 @@ import sys
 import time
 
 from .common import TARGETS, TRANSCENDENTAL, most_at
+from .long_calls import measure as measure_long_calls
 from .methods import GROUP, SOURCE as ROOT
 
 WIN = os.path.join(ROOT, "scripts", "win32")
@@ -128,15 +136,16 @@ class Timer:
     on its own plug-in or on `plugin` (an earlier build's, timed by the same
     program), or mpfr_bench's lean pipeline (`lean`)."""
 
-    def __init__(self, name, build, wine, plugin=None, lean=False):
+    def __init__(self, name, build, wine, plugin=None, lean=False, stand_in=False):
         self.name = name
         self.build = build
         self.wine = wine
         self.lean = lean
         exe = os.path.join(build, "bench", ("mpfr_bench" if lean else "arq_timer") + (".exe" if wine else ""))
         self.exe = exe
-        flags = ["--plugin-bits", "--text=lean"] if lean else \
-            ["--plugin=" + (plugin or os.path.join(build, "ArqPlugin.dll" if wine else "ArqPlugin.so"))]
+        self.plugin = plugin or os.path.join(build, "ArqPlugin.dll" if wine else "ArqPlugin.so")
+        self.host_flags = [] if lean or stand_in else ["--minimal-host"]
+        flags = ["--plugin-bits", "--text=lean"] if lean else ["--plugin=" + self.plugin] + self.host_flags
         if wine:
             env = wine_env(build)
             # wine-run makes the prefix on first use.
@@ -165,6 +174,20 @@ class Timer:
         except ValueError:
             seconds = None
         return seconds, f[4] if len(f) > 4 else "-", f[2]
+
+    def host_cost(self, min_time, stand_in=False):
+        """Seconds a call of the host's own work (arq_timer --host-overhead:
+        ArqgetPrecision, no strings), in a process of its own: the host the
+        timer uses, or the stand-in host."""
+        flags = [] if stand_in else self.host_flags
+        out = subprocess.run(self.cmd + ["--plugin=" + self.plugin, "--host-overhead", "--cases=Arqpi"] + flags + [
+                                         "--digits=16", "--min-time=%g" % min_time],
+                             env=self.env, stdout=subprocess.PIPE, text=True).stdout
+        for line in out.replace("\r", "").splitlines():
+            f = line.split("\t")
+            if f[0] == "host_call_overhead":
+                return float(f[2])
+        return None
 
     def gmp_mul(self, digits, min_time):
         """Seconds of GMP's mpz_mul at the plug-in's bits, by the build's
@@ -236,6 +259,42 @@ def target_line(title, rows, value, most_of):
                if over else "") + ".")
 
 
+def long_calls(a):
+    """bench/compare-win32 --long-calls: the builds named, then long_calls.measure."""
+    native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
+    cache = os.environ.get("ARQ_WIN32_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "arq-win32")
+    dll = os.environ.get("ARQ_WIN32_BUILD") or os.path.join(ROOT, "build-win32-fast")
+    i386 = os.path.join(ROOT, "build-i386-bench")
+    builds = []
+    for name in a.builds.split(","):
+        if name == "64-bit":
+            if not a.no_build:
+                build_native(native)
+            builds.append((name, [os.path.join(native, "bench", "arq_timer"),
+                                  "--plugin=" + os.path.join(native, "ArqPlugin.so")], None))
+        elif name == "i386":
+            if not a.no_build:
+                build_i386(i386)
+            builds.append((name, [os.path.join(i386, "bench", "arq_timer"),
+                                  "--plugin=" + os.path.join(i386, "ArqPlugin.so")], None))
+        elif name == "DLL":
+            if not a.no_build:
+                build_win32(dll, os.path.join(cache, "i686"), cache)
+            env = wine_env(dll)
+            exe = os.path.join(dll, "bench", "arq_timer.exe")
+            subprocess.run([os.path.join(WIN, "wine-run"), exe, "--version"], env=env, check=True,
+                           stdout=subprocess.PIPE)
+            builds.append((name, ["wine", exe, "--plugin=" + os.path.join(dll, "ArqPlugin.dll")], env))
+        else:
+            sys.exit("compare-win32: --builds names 64-bit, i386 or DLL, not " + name)
+    try:
+        return measure_long_calls(builds, a.out + "-long-calls.json", a.figures, not a.no_prime)
+    finally:
+        if any(name == "DLL" for name, _, _ in builds):
+            subprocess.run(["wineserver", "-k"], env=wine_env(dll), stderr=subprocess.DEVNULL)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--methods", default="", help="methods or case labels, comma-separated (default: all "
@@ -255,8 +314,18 @@ def main(argv=None):
     native = os.environ.get("ARQ_BENCH_BUILD_DIR") or os.path.join(ROOT, "build-bench")
     ap.add_argument("--out", default=os.path.join(native, "compare-win32"))
     ap.add_argument("--no-build", action="store_true", help="use the build folders as they are")
+    ap.add_argument("--stand-in-host", action="store_true",
+                    help="time the plug-ins through the stand-in host (rbhost::Host) instead of the minimal host")
+    ap.add_argument("--long-calls", action="store_true",
+                    help="the long calls alone, first call and later one, each build in turn (long_calls.py)")
+    ap.add_argument("--no-prime", action="store_true", help="with --long-calls: without the prime test's calls")
+    ap.add_argument("--builds", default="DLL,64-bit", help="with --long-calls: the builds (default DLL,64-bit)")
+    ap.add_argument("--figures", default="", metavar="DIR",
+                    help="with --long-calls: write the rows into DIR/figures.json")
     a = ap.parse_args(argv)
     started = time.time()
+    if a.long_calls:
+        return long_calls(a)
     if a.before:
         for attr, sub in (("before_64bit", "build"), ("before_i386", "build-i386"), ("before_dll", "build-win32")):
             if not getattr(a, attr) and os.path.isdir(os.path.join(a.before, sub)):
@@ -293,24 +362,37 @@ def main(argv=None):
 
     # Each earlier plug-in is timed by this build's timer of its platform, so
     # that before and after differ in the plug-in alone.
-    timers = [Timer("64-bit", native, False)]
+    timers = [Timer("64-bit", native, False, stand_in=a.stand_in_host)]
     if a.before_64bit:
-        timers.append(Timer("64-bit before", native, False, plugin_file(a.before_64bit, "ArqPlugin.so")))
-    timers.append(Timer("i386", i386, False))
+        timers.append(Timer("64-bit before", native, False, plugin_file(a.before_64bit, "ArqPlugin.so"),
+                            stand_in=a.stand_in_host))
+    timers.append(Timer("i386", i386, False, stand_in=a.stand_in_host))
     if a.before_i386:
-        timers.append(Timer("i386 before", i386, False, plugin_file(a.before_i386, "ArqPlugin.so")))
+        timers.append(Timer("i386 before", i386, False, plugin_file(a.before_i386, "ArqPlugin.so"),
+                            stand_in=a.stand_in_host))
     if "DLL" in platforms:
-        timers.append(Timer("DLL", after, True))
+        timers.append(Timer("DLL", after, True, stand_in=a.stand_in_host))
         if a.before_cache:
-            timers.append(Timer("DLL before", before, True))
+            timers.append(Timer("DLL before", before, True, stand_in=a.stand_in_host))
         elif a.before_dll:
-            timers.append(Timer("DLL before", after, True, plugin_file(a.before_dll, "ArqPlugin.dll")))
+            timers.append(Timer("DLL before", after, True, plugin_file(a.before_dll, "ArqPlugin.dll"),
+                                stand_in=a.stand_in_host))
     builds = {"64-bit": native, "i386": i386, "DLL": after}
     leans = [Timer(p + " MPFR lean", builds[p], p == "DLL", lean=True) for p in platforms]
     plugin_names = [t.name for t in timers]
     everyone = timers + leans
     names = [t.name for t in everyone]
     print("compare-win32: " + "; ".join(f"{t.name}: {t.version}" for t in everyone), flush=True)
+
+    # The host's own cost a call in each build (its fastest of the rounds),
+    # shown apart.
+    host, stand_in = {}, {}
+    for k in range(a.repeats):
+        for t in timers[k % len(timers):] + timers[:k % len(timers)]:
+            for table, flag in ((host, a.stand_in_host), (stand_in, True)):
+                s = t.host_cost(a.min_time, flag)
+                if s is not None and (t.name not in table or s < table[t.name]):
+                    table[t.name] = s
 
     rows = []
     mismatches = []
@@ -401,6 +483,13 @@ def main(argv=None):
                       fmt_ratio(g[f"plugin_{key}_others"])]
         md.append("| " + " | ".join(cells) + " |")
     md.append("")
+    md.append("(the plug-in through the %s; the host's own cost a call, measured apart with "
+              "arq_timer --host-overhead: " % ("stand-in host" if a.stand_in_host else "minimal host")
+              + ", ".join(f"{n} {fmt(host.get(n))}" for n in plugin_names)
+              + ("; the stand-in host's, without strings: "
+                 + ", ".join(f"{n} {fmt(stand_in.get(n))}" for n in plugin_names) if not a.stand_in_host else "")
+              + ")")
+    md.append("")
     md.append("(the plug-in's ratios: geometric means over the elementary and special functions, and over the other "
               "cases, at that precision)")
     # Geometric means of the ratios per precision, the transcendental
@@ -446,7 +535,8 @@ def main(argv=None):
     with open(a.out + ".md", "w") as f:
         f.write(text)
     with open(a.out + ".json", "w") as f:
-        json.dump({"builds": {t.name: t.version for t in everyone}, "min_time": a.min_time,
+        json.dump({"builds": {t.name: t.version for t in everyone}, "host_cost": host, "stand_in_host_cost": stand_in,
+                   "host": "stand-in" if a.stand_in_host else "minimal", "min_time": a.min_time,
                    "repeats": a.repeats, "load_average": load, "rows": rows, "gmp_mul": gmp,
                    "slower_than_i386": [f"{r['case']}@{r['digits']}" for r in rows
                                         if (r.get("dll_per_i386") or 0) > 1.0],

@@ -116,7 +116,7 @@ class Runners:
         binary, extra = PROGRAMS[base]
         if base == "arq":
             extra = extra + ["--plugin=" + os.path.join(self.args.build_dir, "ArqPlugin.so")]
-        cmd = [os.path.join(self.bin, binary), "--first-call", "--methods=" + label,
+        cmd = [os.path.join(self.bin, binary), "--first-call", "--cases=" + label,
                "--digits=%d" % digits] + extra
         timeout = self.timeout_for([label], digits, runner)
         out, timed_out, status = run_limited(cmd, timeout)
@@ -139,7 +139,7 @@ class Runners:
         res = os.path.join(self.tmp, "%s.txt" % runner)
         if os.path.exists(res):
             os.remove(res)
-        cmd = [os.path.join(self.bin, binary), "--methods=" + ",".join(labels), "--digits=%d" % digits,
+        cmd = [os.path.join(self.bin, binary), "--cases=" + ",".join(labels), "--digits=%d" % digits,
                "--results-out=" + res, "--min-time=%g" % self.args.min_time] + list(extra)
         timeout = self.timeout_for(labels, digits, runner)
         out, timed_out, status = run_limited(cmd, timeout)

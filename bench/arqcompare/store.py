@@ -25,17 +25,32 @@ class Store:
             self.results[key] = row
         if data.get("results"):
             self.loads = [tuple(l) for l in data.get("loads", [])] or self.loads
-            self.meta.update(data.get("meta", {}))
+            meta = data.get("meta", {})
+            # Every run whose figures these are, with the precisions it gave,
+            # so that a picture of figures merged from several runs names
+            # each run's date.
+            runs = meta.get("runs") or [{"start": meta.get("start"), "machine": meta.get("machine"),
+                                         "digits": sorted({r["digits"] for r in data["results"]})}]
+            self.meta.update(meta)
+            self.runs = [r for r in getattr(self, "runs", []) if r not in runs] + runs
         self.versions.update(data.get("versions", {}))
         if data.get("results"):  # the prime test's numbers of that run
             self.loaded_sizes.update({(s["case"], s["digits"]): s["size"] for s in data.get("sizes", [])})
         if data.get("instructions"):
             self.instructions = data["instructions"]
+        if data.get("long_calls"):
+            self.long_calls = data["long_calls"]
         if data.get("prime"):
             self.prime = data["prime"]
             m = data.get("meta", {})
             self.meta.update({k: v for k, v in m.items() if k.startswith("prime_")})
             self.meta.setdefault("prime_machine", m.get("machine"))
+
+    def runs_of_figures(self):
+        """[{start, machine, digits}] of the runs whose figures these are: the
+        loaded files' (--report), else this run's."""
+        return getattr(self, "runs", None) or [{"start": self.meta.get("start"), "machine": self.meta.get("machine"),
+                                                "digits": self.digits_measured()}]
 
     def digits_measured(self):
         return sorted({d for (r, m, d) in self.results})
@@ -85,8 +100,9 @@ class Store:
                      **({} if compact else {"result": clip(val.get("result", ""), 60)}))
                 for (r, m, d), val in sorted(self.results.items())]
         sizes = [{"case": m, "digits": d, "size": n} for (m, d), n in sorted(self.sizes.items()) if self.results]
-        head = {"meta": self.meta, "versions": self.versions, "loads": self.loads, "sizes": sizes,
+        head = {"meta": dict(self.meta, runs=self.runs_of_figures()), "versions": self.versions, "loads": self.loads, "sizes": sizes,
                 "prime": self.prime, "instructions": self.instructions,
+                "long_calls": getattr(self, "long_calls", None) or {},
                 "targets": {k: v for k, v in TARGETS.items() if k != "about"}}
         with open(path, "w") as f:
             if not compact:

@@ -26,12 +26,13 @@ the time, is always followed by another reseed before any Arqrnd.
 import argparse
 import os
 import random
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import method_list  # noqa: E402  the one reader of methods/methods.def
 
 DEFAULT_SEED = 20261225
 DEFAULT_STATEMENTS = 30000
-METHOD_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "methods", "methods.def")
 
 # What the script does with each method. The generator draws from these in
 # this order, so that a seed keeps its script when rows move in the method
@@ -199,18 +200,9 @@ class NoData(Exception):
     """A method of the list without data here, or data for a method not listed."""
 
 
-def read_method_list(path=METHOD_LIST):
+def read_method_list():
     """The methods of methods/methods.def, in its order: (name, parameter count)."""
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            row = re.match(r"ARQ_METHOD\((\w+),[^(]*\(([^)]*)\)", line)
-            if row:
-                params = row.group(2).strip()
-                rows.append((row.group(1), params.count(",") + 1 if params else 0))
-    if not rows:
-        raise NoData("%s lists no methods" % path)
-    return rows
+    return [(m.name, m.parameters) for m in method_list.read()]
 
 
 def data_names():

@@ -7,22 +7,32 @@
 
 import os
 import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+import method_list  # noqa: E402  the one reader of methods/methods.def
 
 TIME_PATTERN = r"\d+(?:\.\d+)? (?:s|ms|µs)\b"
 
 def family_methods(*families):
     """The methods of the method list (methods/methods.def) in the given
     families, in the list's order."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "methods", "methods.def")
-    with open(path) as f:
-        rows = re.findall(r"^ARQ_METHOD\((\w+),\s*(\w+),", f.read(), re.M)
-    return [name for name, family in rows if family in families]
+    return [m.name for m in method_list.read() if m.family in families]
 
 
 # The elementary functions, whose 30000-digit times are quoted as one span.
 ELEMENTARY = family_methods("Exponential", "Circular", "Hyperbolic")
 ERROR_FUNCTIONS = ["Arqerf", "Arqerfc"]
-GAMMA = ["Arqfact@-7.5", "Arqfact@1234.5"]  # a non-integer, and an integer above 1000 by gamma: Arqfact
+# The full table's factorial cases near -7.5 and 1234.5: non-integers with
+# every digit of the precision (-7.5123..., 1234.5123...), both slow.
+GAMMA = ["Arqfact@-7.5", "Arqfact@1234.5"]
+# The long calls through each build (figures.json's "long_calls",
+# bench/compare-win32 --long-calls): the factorial's slow kinds of argument
+# (a decimal fraction, 0.3, not exact in binary, and the three
+# full-precision non-integers) and its fast ones (an integer above 1000, and
+# 2.5, a number of few binary digits, which Arb's gamma takes exactly).
+SLOW_FACTORIAL = ["Arqfact", "Arqfact@1234.5", "Arqfact@-7.5", "Arqfact@0.3"]
+FAST_FACTORIAL = ["Arqfact@2.5", "Arqfact@12345"]
 
 
 def seconds(v):
@@ -54,9 +64,20 @@ def results(data, cases, digits, runner):
     return found
 
 
-def prime(data, number, cores):
-    row = next(p for p in data["prime"] if p["number"] == number)
-    return row["cores"][cores]["seconds"]
+def long_calls(data, build, cases, digits, key="seconds", variants=True):
+    """The seconds (or first calls, key "first") of the cases named in one
+    build's long calls; with variants, a name without "@" takes its
+    variants too."""
+    found = [r[key] for r in data["long_calls"]["rows"] if r["build"] == build and r["digits"] == digits and
+             (r["case"] in cases or (variants and r["case"].split("@")[0] in cases)) and r.get("number") is None]
+    if not found:
+        raise KeyError("long calls of %s at %d digits, %s" % (cases, digits, build))
+    return found
+
+
+def long_prime(data, build, number):
+    row = next(r for r in data["long_calls"]["rows"] if r["build"] == build and r.get("number") == number)
+    return ("≈" if row["timed_trials"] != row["trials"] else "") + seconds(row["seconds"])
 
 
 def prime_row(data, number):
@@ -76,55 +97,73 @@ def fact_30000(d):
         span(results(d, GAMMA, 30000, "arq/first")), span(results(d, GAMMA, 30000, "arq")))
 
 
-def fact_10000(d):
-    return "%s (the first: %s)" % (span(results(d, GAMMA, 10000, "arq")), span(results(d, GAMMA, 10000, "arq/first")))
-
-
-def prime_cell(number):
-    def render(d):
-        row = prime_row(d, number)
-        return "%s on one core, %s on %d" % (seconds(prime(d, number, "1")), seconds(prime(d, number, "all")),
-                                             row["cores"]["all"]["cpus"])
-    return render
-
-
 def prime_digits(number):
     return lambda d: "%d digits" % prime_row(d, number)["digits"]
 
 
-LONG_CALLS = [
-    Quote("results Arq{exp,log,...} 30000 arq", lambda d: span(results(d, ELEMENTARY, 30000, "arq"))),
-    Quote("results Arq{exp,log,...} 30000 arq/first", lambda d: span(results(d, ELEMENTARY, 30000, "arq/first"))),
-    Quote("results Arqerf, Arqerfc 30000 arq", lambda d: span(results(d, ERROR_FUNCTIONS, 30000, "arq"))),
-    Quote("results Arqfact@-7.5, @1234.5 10000 arq, arq/first", fact_10000),
-    Quote("results Arqfact@-7.5, @1234.5 30000 arq/first, arq", fact_30000),
+def slow_fact(build, digits):
+    def render(d):
+        return "%s for the first at a precision, %s after" % (
+            span(long_calls(d, build, SLOW_FACTORIAL, digits, "first", False)),
+            span(long_calls(d, build, SLOW_FACTORIAL, digits, variants=False)))
+    return render
+
+
+def fast_fact(build, digits):
+    return lambda d: "at most %s" % seconds(max(long_calls(d, build, FAST_FACTORIAL, digits, "first", False) +
+                                                long_calls(d, build, FAST_FACTORIAL, digits, variants=False)))
+
+
+def long_prime_cell(build, number):
+    return lambda d: "%s on one core" % long_prime(d, build, number)
+
+
+def long_calls_when(d):
+    m = d["long_calls"]["meta"]
+    return "measured %s" % m["date"]
+
+
+# The long calls as the DLL answers them (Wine runs the DLL's own code), for
+# the pages a Windows user reads.
+DLL_LONG_CALLS = [
+    Quote("long calls DLL Arq{exp,log,...} 30000", lambda d: span(long_calls(d, "DLL", ELEMENTARY, 30000))),
+    Quote("long calls DLL Arq{exp,log,...} 30000 first",
+          lambda d: span(long_calls(d, "DLL", ELEMENTARY, 30000, "first"))),
+    Quote("long calls DLL Arqerf, Arqerfc 30000", lambda d: span(long_calls(d, "DLL", ERROR_FUNCTIONS, 30000))),
+    Quote("long calls DLL slow factorial 10000", lambda d: "%s (the first: %s)" % (
+        span(long_calls(d, "DLL", SLOW_FACTORIAL, 10000, variants=False)),
+        span(long_calls(d, "DLL", SLOW_FACTORIAL, 10000, "first", False)))),
+    Quote("long calls DLL slow factorial 30000", slow_fact("DLL", 30000)),
+    Quote("long calls DLL fast factorial 30000", fast_fact("DLL", 30000)),
+    Quote("long calls DLL prime 2^3217-1", long_prime_cell("DLL", "2^3217-1")),
+    Quote("long calls DLL prime 2^44497-1", long_prime_cell("DLL", "2^44497-1")),
+    Quote("long calls DLL prime 2^86243-1", long_prime_cell("DLL", "2^86243-1")),
+    Quote("long calls DLL prime 2^44491-1", long_prime_cell("DLL", "2^44491-1")),
+    Quote("long calls date", long_calls_when),
     Quote("prime 2^3217-1 digits", prime_digits("2^3217-1")),
-    Quote("prime 2^3217-1 cores 1, all", prime_cell("2^3217-1")),
     Quote("prime 2^44497-1 digits", prime_digits("2^44497-1")),
-    Quote("prime 2^44497-1 cores 1, all", prime_cell("2^44497-1")),
     Quote("prime 2^86243-1 digits", prime_digits("2^86243-1")),
-    Quote("prime 2^86243-1 cores 1, all", prime_cell("2^86243-1")),
     Quote("prime 2^44491-1 digits", prime_digits("2^44491-1")),
-    Quote("prime 2^44491-1 cores 1 to all", lambda d: "%s on 1 to %d cores" % (
-        span([c["seconds"] for c in prime_row(d, "2^44491-1")["cores"].values()]),
-        prime_row(d, "2^44491-1")["cores"]["all"]["cpus"])),
 ]
 
 QUOTES = {
-    "docs/realbasic.md": LONG_CALLS,
+    "docs/realbasic.md": DLL_LONG_CALLS,
     "README.md": [
-        Quote("results Arqfact@-7.5, @1234.5 30000 arq/first, arq", fact_30000),
+        Quote("long calls 64-bit slow factorial 30000", slow_fact("64-bit", 30000)),
+        Quote("long calls date", long_calls_when),
     ],
     "docs/reference/special.md": [
-        Quote("results Arqfact@-7.5, @1234.5 30000 arq/first, arq", fact_30000),
-        Quote("prime 2^44497-1 cores 1, all", prime_cell("2^44497-1")),
+        Quote("long calls DLL slow factorial 30000", slow_fact("DLL", 30000)),
+        Quote("long calls DLL fast factorial 30000", fast_fact("DLL", 30000)),
+        Quote("long calls DLL prime 2^44497-1", long_prime_cell("DLL", "2^44497-1")),
         Quote("prime 2^44497-1 digits", prime_digits("2^44497-1")),
     ],
     "docs/robustness.md": [
         Quote("results Arqfact@-7.5, @1234.5 30000 arq/first, arq", fact_30000),
     ],
     "README.txt": [
-        Quote("results Arqfact@-7.5, @1234.5 30000 arq/first, arq", fact_30000),
+        Quote("long calls DLL slow factorial 30000", slow_fact("DLL", 30000)),
+        Quote("long calls DLL fast factorial 30000", fast_fact("DLL", 30000)),
     ],
 }
 
