@@ -3,6 +3,7 @@
 """Writes a long random arq script, the same one for the same seed.
 
     random_script.py [--seed N] [--statements K] [--out FILE]
+    random_script.py [--seed N] [--statements K] --stats
     random_script.py --methods
 
 One statement a line, meant to be run through two builds and their outputs
@@ -17,7 +18,9 @@ The method set is methods/methods.def's; this file keeps only what it does
 with each method (ROLE and the argument tables below). A method listed there
 without a role here, or a role for a method not listed, stops the script with
 an error naming it. --methods prints the methods this file has data for, one
-a line.
+a line. --stats prints what the script of that seed and length holds (calls
+of each method, precision blocks, "last", nesting, prime tests) instead of
+the script.
 
 Nothing in the script depends on the clock: Arqreseed(0), which seeds from
 the time, is always followed by another reseed before any Arqrnd.
@@ -573,8 +576,11 @@ class Gen:
         return "ArqsetPrecision(%d)" % written
 
     def generate(self, count):
+        self.blocks = []  # (line, digits) of each precision block's first line
         while len(self.lines) < count:
+            self.blocks.append((len(self.lines), None))
             self.lines.append(self.set_precision())
+            self.blocks[-1] = (self.blocks[-1][0], self.prec)
             self.last_next = self.chance(0.4)
             if self.prec <= 100:
                 length, self.depth_budget = self.r.randrange(8, 50), 3
@@ -613,11 +619,72 @@ class Gen:
         return self.call(m)
 
 
+def calls_in(line, methods):
+    """The methods a statement calls, each time, and how deep its calls nest."""
+    called, stack, deepest = [], [], 0
+    text = re.sub(r'"(?:[^"]|"")*"', '""', line)  # names inside texts are not calls
+    for m in re.finditer(r"([A-Za-z_]\w*)\s*(\()?|([()])", text):
+        name, opening, paren = m.groups()
+        if name:
+            if name in methods:
+                called.append(name)
+            if opening:
+                stack.append(name in methods)
+                deepest = max(deepest, sum(stack))
+        elif paren == "(":
+            stack.append(False)
+        elif stack:
+            stack.pop()
+    return called, deepest
+
+
+def stats(gen, lines):
+    """What the script holds, as lines of text."""
+    methods = set(gen.all)
+    count = {m: 0 for m in gen.all}
+    nested = chains = longest_chain = deepest = too_deep = lasts = 0
+    for line in lines:
+        called, depth = calls_in(line, methods)
+        for m in called:
+            count[m] += 1
+        lasts += line.count('"last"')
+        if depth > 200:
+            too_deep += 1  # past arq's limit of 200: a statement it cannot run
+        elif depth >= 10:
+            chains += 1
+            longest_chain = max(longest_chain, depth)
+        elif depth > 1:
+            nested += 1
+            deepest = max(deepest, depth)
+    blocks = [(i, d) for i, d in gen.blocks if i < len(lines)]
+    ranges = [(16, 100), (1, 15), (101, 1000), (1001, 5000), (5001, 30000)]
+    by_range = [sum(1 for _, d in blocks if lo <= d <= hi) for lo, hi in ranges]
+    odd = sum(1 for i, d in blocks if lines[i] != "ArqsetPrecision(%d)" % d)
+    rarest = min(gen.all, key=lambda m: (count[m], gen.all.index(m)))
+    out = [
+        "statements: %d" % len(lines),
+        "methods called: %d of %d; the rarest %s, %d times" % (
+            sum(1 for m in gen.all if count[m]), len(gen.all), rarest, count[rarest]),
+        "precision blocks: %d: %s" % (len(blocks), ", ".join(
+            "%d at %d to %d digits" % (n, lo, hi) for n, (lo, hi) in zip(by_range, ranges))),
+        "precision requests of zero, below zero or above 30000: %d" % odd,
+        "angle mode switches: %d" % (count.get("ArqsetRadianMode", 0) + count.get("ArqsetDegreeMode", 0)),
+        '"last" as an argument: %d' % lasts,
+        "statements with calls inside calls: %d, up to %d calls deep; chains of 10 or more: %d, up to %d deep; "
+        "past the limit of 200: %d" % (nested, deepest, chains, longest_chain, too_deep),
+        "Arqreseed calls: %d; Arqrnd calls: %d" % (count.get("Arqreseed", 0), count.get("Arqrnd", 0)),
+        "prime tests: %d" % count.get("ArqisItPrime", 0),
+    ]
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--seed", type=int, default=DEFAULT_SEED)
     ap.add_argument("--statements", type=int, default=DEFAULT_STATEMENTS)
     ap.add_argument("--out", help="the script file (default: standard output)")
+    ap.add_argument("--stats", action="store_true",
+                    help="print what the script holds instead of the script")
     ap.add_argument("--methods", action="store_true",
                     help="print the methods this script has data for, one a line, and stop")
     a = ap.parse_args()
@@ -626,7 +693,12 @@ def main():
         return
     if a.statements < 1:
         ap.error("--statements must be at least 1")
-    lines = Gen(a.seed, groups(read_method_list())).generate(a.statements)
+    gen = Gen(a.seed, groups(read_method_list()))
+    lines = gen.generate(a.statements)
+    if a.stats:
+        print("random script, seed %d, %d statements asked for" % (a.seed, a.statements))
+        print("\n".join(stats(gen, lines)))
+        return
     text = "' random script, seed %d, %d statements\n" % (a.seed, len(lines))
     r = random.Random(a.seed + 1)  # the layout has its own stream
     for line in lines:

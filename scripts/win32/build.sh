@@ -6,7 +6,11 @@
 # two targets with the mingw-w64 toolchain and checks the binaries
 # (check-binaries.sh). scripts/test-win32 and scripts/package-win32 run it.
 #
-#   build.sh BUILD_DIR
+#   build.sh BUILD_DIR [--replay]
+#
+# With --replay it also builds BUILD_DIR/fuzz/arq_replay.exe: the fuzz
+# harness and its value oracle (MPFR and GMP from the cache), loading the DLL
+# built here (scripts/test-win32 replays the corpus with it).
 #
 # Environment: ARQ_WIN32_CACHE (default ~/.cache/arq-win32), ARQ_JOBS (default
 # 4), ARQ_WIN32_SOURCES (a folder of the libraries' Debian source packages to
@@ -16,7 +20,9 @@
 set -euo pipefail
 win=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$win/../.." && pwd)
-build=${1:?usage: build.sh BUILD_DIR}
+build=${1:?usage: build.sh BUILD_DIR [--replay]}
+replay=${2:-}
+case $replay in "" | --replay) ;; *) echo "usage: build.sh BUILD_DIR [--replay]" >&2; exit 2 ;; esac
 cache=${ARQ_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arq-win32}
 jobs=${ARQ_JOBS:-4}
 mkdir -p "$build"
@@ -40,3 +46,13 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-tool
 cmake --build "$build" -j"$jobs" --target ArqPlugin arq >"$build/build.log" 2>&1 ||
   { grep -E 'error|Error' "$build/build.log" | head -n 40 >&2; echo "see $build/build.log" >&2; exit 1; }
 "$win/check-binaries.sh" "$build/ArqPlugin.dll" "$build/arq.exe"
+
+if [ "$replay" = --replay ]; then
+  step "arq_replay.exe: the fuzz harness and its value oracle, on ArqPlugin.dll"
+  mkdir -p "$build/fuzz"
+  cmake -S "$root/fuzz" -B "$build/fuzz" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-toolchain.cmake" \
+    -DARQ_WIN32_PREFIX="$cache/i686" -DCMAKE_BUILD_TYPE=Release -DARQ_FUZZ_PLUGIN="$build/ArqPlugin.dll" \
+    >"$build/fuzz/cmake.log" 2>&1 || { cat "$build/fuzz/cmake.log" >&2; exit 1; }
+  cmake --build "$build/fuzz" -j"$jobs" --target arq_replay >"$build/fuzz/build.log" 2>&1 ||
+    { grep -E 'error|Error' "$build/fuzz/build.log" | head -n 40 >&2; echo "see $build/fuzz/build.log" >&2; exit 1; }
+fi

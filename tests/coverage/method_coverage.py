@@ -11,8 +11,15 @@ registrations. Each tool says which methods it has data for, one name a line:
     fuzz harness   arq_replay --methods (the harness and its oracle)
     benchmark      bench/compare --list-methods
 A method is in the case tables when a statement of tests/cases/*.cases calls
-it, and in the reference pages when a page of docs/reference/ holds its
-declaration, as registered, in backticks. Every number of methods README.md,
+it, in the fuzz seeds when a statement of a seed block of fuzz/seeds.arq
+calls it, and in the reference pages when a page of docs/reference/ holds its
+declaration, as registered, in backticks. A method has a kernel when the code
+its handler reaches in methods/ (its definition, then every function of
+methods/ outside methods/kernels/ that it names, the file's own first) names a
+value kernel of methods/kernels/kernels.h (a function whose first parameter is
+its result, an `NTL::RR&`); each such kernel must have a row in the kernel
+unit tables, tests/unit/test_kernels_*.cpp and, for the degree kernels,
+tests/unit/test_degrees.cpp (the name `kernels::K` in them). Every number of methods README.md,
 docs/ and the Windows archive's README.txt state must be the registered
 count. (The allocation tests check the method list themselves and fail for
 a method without a row.)
@@ -79,6 +86,133 @@ def reference_names(root, declarations):
         with open(path, encoding="utf-8") as f:
             pages += f.read()
     return {name for name, decl in declarations.items() if "`%s`" % decl in pages}
+
+
+def statement_names(lines, registered):
+    """The registered methods that the statements among `lines` call."""
+    called = set()
+    for line in lines:
+        text = line.strip()
+        if not text or text.startswith("'") or text.startswith("//"):
+            continue
+        text = re.sub(r'"(?:[^"]|"")*"', '""', text)  # names inside texts are not calls
+        called.update(n for n in NAME.findall(text) if n in registered)
+    return called
+
+
+def seed_names(root, registered):
+    """The registered methods that a statement of fuzz/seeds.arq calls."""
+    path = os.path.join(root, "fuzz", "seeds.arq")
+    try:
+        with open(path, encoding="latin-1") as f:
+            lines = f.readlines()
+    except OSError as e:
+        raise RuntimeError("the fuzz seeds: cannot read %s: %s" % (path, e))
+    called = statement_names(lines, registered)
+    if not called:
+        raise RuntimeError("the fuzz seeds: no statement of %s calls a method" % path)
+    return called
+
+
+def cpp_code(path):
+    """The text of a C++ file with comments and the insides of literals blanked."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|' + r"'(?:[^'\\\n]|\\.)*'",
+                  lambda m: " " if m.group(0)[0] == "/" else '""', text, flags=re.S)
+
+
+FUNCTION_HEAD = re.compile(r"\b([A-Za-z_]\w*)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?$")
+
+
+def function_bodies(code):
+    """[(name, body)] of the functions defined at namespace level in `code`."""
+    found = []
+    depth = 0        # braces open inside a function or other construct
+    start = 0        # where the text before the next brace at namespace level begins
+    name = None
+    body_start = 0
+    for i, c in enumerate(code):
+        if c == "{":
+            if depth == 0:
+                head = code[start:i]
+                if re.search(r"\bnamespace\s*\w*\s*$", head) or re.search(r'extern\s*""\s*$', head):
+                    start = i + 1
+                    continue
+                m = FUNCTION_HEAD.search(head)
+                name = m.group(1) if m and not re.search(r"=\s*$", head) else None
+                body_start = i + 1
+            depth += 1
+        elif c == "}":
+            if depth == 0:
+                start = i + 1  # a namespace closes
+                continue
+            depth -= 1
+            if depth == 0:
+                if name:
+                    found.append((name, code[body_start:i]))
+                name = None
+                start = i + 1
+        elif c == ";" and depth == 0:
+            start = i + 1
+    return found
+
+
+KERNEL_TABLES = ("tests/unit/test_kernels_*.cpp", "tests/unit/test_degrees.cpp")
+
+
+def method_kernels(root, registered):
+    """{method: {kernel: file of the handler}} for the methods with a kernel,
+    {kernel: True} of the kernels the unit tables name, and the methods whose
+    definition was not found."""
+    header = os.path.join(root, "methods", "kernels", "kernels.h")
+    try:
+        declared = cpp_code(header)
+    except OSError as e:
+        raise RuntimeError("the kernel unit tables: cannot read %s: %s" % (header, e))
+    value_kernels = set(re.findall(r"^\s*(?:bool|void)\s+(\w+)\s*\(\s*(?:NTL::)?RR\s*&", declared, re.M))
+    if not value_kernels:
+        raise RuntimeError("the kernel unit tables: no value kernel declared in %s" % header)
+    definitions = {}  # name -> [(file, body)]
+    for path in sorted(glob.glob(os.path.join(root, "methods", "**", "*.cpp"), recursive=True)):
+        rel = os.path.relpath(path, root)
+        if rel.startswith(os.path.join("methods", "kernels") + os.sep):
+            continue
+        for name, body in function_bodies(cpp_code(path)):
+            definitions.setdefault(name, []).append((rel, body))
+    tables = sorted(set(f for pattern in KERNEL_TABLES for f in glob.glob(os.path.join(root, pattern))))
+    if not tables:
+        raise RuntimeError("the kernel unit tables: no %s under %s" % (" or ".join(KERNEL_TABLES), root))
+    tabled = set()
+    for path in tables:
+        tabled.update(re.findall(r"\bkernels::(\w+)", cpp_code(path)))
+
+    reached, undefined = {}, []
+    for method in registered:
+        if method not in definitions:
+            undefined.append(method)
+            continue
+        kernels = {}
+        seen = set()
+        todo = [(method, definitions[method][0][0])]
+        while todo:
+            name, near = todo.pop()
+            if name in seen:
+                continue
+            seen.add(name)
+            bodies = definitions[name]
+            own = [b for b in bodies if b[0] == near]
+            for file, body in own or bodies:
+                for k in re.findall(r"\bkernels::(\w+)", body):
+                    if k in value_kernels:
+                        kernels.setdefault(k, file)
+                plain = re.sub(r"\b\w+::\w+", " ", body)
+                todo.extend((n, file) for n in set(NAME.findall(plain)) if n in definitions and n not in seen)
+        if kernels:
+            reached[method] = kernels
+    if not reached:
+        raise RuntimeError("the kernel unit tables: no method of methods/ reaches a kernel of %s" % header)
+    return reached, tabled, undefined
 
 
 # How the pages state the number of methods.
@@ -148,6 +282,8 @@ def main():
     for what, where, find in (
             ("the case tables", "a statement in tests/cases/*.cases",
              lambda: case_table_names(root, set(registered))),
+            ("the fuzz seeds", "a seed block in fuzz/seeds.arq",
+             lambda: seed_names(root, set(registered))),
             ("the reference pages", "the declaration in docs/reference/*.md",
              lambda: reference_names(root, declarations))):
         try:
@@ -157,21 +293,37 @@ def main():
 
     problems = []
     for name in registered:
-        missing = [(what, where) for what, where, names, _ in sources if name not in names]
+        missing = [(what, where) for what, where, names, _ in sources if names is not None and name not in names]
         if missing:
             problems.append("%s is missing from %s" % (name, "; ".join("%s (%s)" % m for m in missing)))
     for what, _, names, strict in sources:
-        if strict:
+        if strict and names is not None:
             for name in sorted(names - set(registered)):
                 problems.append("%s: %s has data for it, but the plug-in does not register it" % (name, what))
+    with_kernel = 0
+    try:
+        reached, tabled, undefined = method_kernels(root, registered)
+        with_kernel = len(reached)
+        sources.append(("the kernel unit tables", "", None, False))
+        for name in undefined:
+            problems.append("%s: no definition of it in methods/, so the kernel check cannot tell whether "
+                            "it has a kernel" % name)
+        for name in registered:
+            for kernel, file in sorted(reached.get(name, {}).items()):
+                if kernel not in tabled:
+                    problems.append("%s is missing from the kernel unit tables: its kernel kernels::%s (reached "
+                                    "from %s) has no row in %s" % (name, kernel, file, " or ".join(KERNEL_TABLES)))
+    except RuntimeError as e:
+        failed.append(str(e))
     stated = stated_counts(root)
     for where, number in stated:
         if number != len(registered):
             problems.append("%s states %d methods; the plug-in registers %d" % (where, number, len(registered)))
     for line in failed + problems:
         print("method_coverage: " + line)
-    print("method_coverage: %d registered methods; checked %s; %d statements of the count on the pages" % (
-        len(registered), ", ".join(what for what, _, _, _ in sources) or "nothing", len(stated)))
+    print("method_coverage: %d registered methods (%d with a kernel); checked %s; %d statements of the count "
+          "on the pages" % (len(registered), with_kernel, ", ".join(what for what, _, _, _ in sources) or "nothing",
+                            len(stated)))
     return 1 if failed or problems else 0
 
 
