@@ -194,9 +194,14 @@ TEST_F(ArqPrompt, BannerHelpCompletionCtrlCAndHistory) {
     p.send("help arqexpp\r");
     EXPECT_TRUE(p.waitFor("no method arqexpp (did you mean Arqexp")) << p.seen();
 
-    // Ctrl-C drops the line being typed and keeps the settings.
+    // Ctrl-C drops the line being typed and keeps the settings. These lines
+    // are typed only once arq reads keys: the terminal's own echo of keys
+    // typed ahead, followed by the next prompt, would pass for arq's.
+    ASSERT_TRUE(p.waitFor("arq> ")) << p.seen();
+    ASSERT_TRUE(p.waitForKeyRead()) << p.seen();
     p.send("ArqsetPrecision(30)\r");
     ASSERT_TRUE(p.waitFor("ArqsetPrecision(30)\r\narq> ")) << p.seen();
+    ASSERT_TRUE(p.waitForKeyRead()) << p.seen();
     p.send("Arqpi(12");
     ASSERT_TRUE(p.waitFor("Arqpi(12")) << p.seen();
     ASSERT_TRUE(p.waitForKeyRead()) << p.seen();
