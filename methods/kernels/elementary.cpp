@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels: each is one of Arb's functions (or a short
-// composition of them) behind the rounding loop of rounded.h.
+// composition of them) behind the rounding loop of rounded.h; e^x, ln x,
+// sin x, cos x and tan x try the two-word kernels (two_limb.h) first.
 #include "methods/kernels/kernels.h"
 
 #include <arb.h>
@@ -10,6 +11,7 @@
 #include "numeric/rr_kept.h"
 #include "methods/kernels/rounded.h"
 #include "methods/kernels/tiny.h"
+#include "methods/kernels/two_limb.h"
 #include "numeric/release_registry.h"
 
 namespace arq {
@@ -173,9 +175,9 @@ bool Tiny(NTL::RR& r, const NTL::RR& x, bool towardZero) {
 // e^x rounds to 1 below 2^-(p+1) whatever the sign of x.
 bool Exponential(NTL::RR& r, const NTL::RR& x) {
   if (BinaryMagnitude(x) < -NTL::RR::precision()) return One(r);
-  return RoundedOf(r, arb_exp, x);
+  return TwoLimbExponential(r, x) || RoundedOf(r, arb_exp, x);
 }
-bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, arb_log, x); }
+bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return TwoLimbLog(r, x) || RoundedOf(r, arb_log, x); }
 bool DecimalLog(NTL::RR& r, const NTL::RR& x) {
   long k;
   if (IsPowerOfTen(k, x)) {
@@ -229,15 +231,15 @@ bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
 // sin x = x - x^3/6 + ..., cos x = 1 - x^2/2 + ..., tan x = x + x^3/3 + ...
 bool Sine(NTL::RR& r, const NTL::RR& x) {
   if (BelowResolution(x)) return Tiny(r, x, true);
-  return RoundedOf(r, arb_sin, x);
+  return TwoLimbSine(r, x) || RoundedOf(r, arb_sin, x);
 }
 bool Cosine(NTL::RR& r, const NTL::RR& x) {
   if (BelowResolution(x)) return One(r);
-  return RoundedOf(r, arb_cos, x);
+  return TwoLimbCosine(r, x) || RoundedOf(r, arb_cos, x);
 }
 bool Tangent(NTL::RR& r, const NTL::RR& x) {
   if (BelowResolution(x)) return Tiny(r, x, false);
-  return RoundedOf(r, arb_tan, x);
+  return TwoLimbTangent(r, x) || RoundedOf(r, arb_tan, x);
 }
 
 // asin 0 = 0, asin ±1 = ±pi/2; asin x = x + x^3/6 + ...

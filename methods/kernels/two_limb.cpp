@@ -1,0 +1,443 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+// The two-word kernels (two_limb.h). Notation of the error bounds: u = 2^-128,
+// the unit of a fraction held in two words; a unit of 2^-192 for the reduced
+// arguments held in four. MultiplyHigh (MH) of two fractions is low by less
+// than 2u (fixed_words.h); every table entry and series coefficient is within
+// u/2 of its value (two_limb_tables.h). An approximation's error is stated in
+// units of the last bit of its 128-bit mantissa (ulps) and bounds the
+// distance to the exact value of the function at the exact argument.
+#include "methods/kernels/two_limb.h"
+
+#include "methods/kernels/bridge.h"
+#include "methods/kernels/two_limb_tables.h"
+#include "numeric/fixed_words.h"
+
+namespace arq {
+namespace kernels {
+
+namespace {
+
+using namespace fixed_words;
+namespace T = two_limb_tables;
+
+// Below this precision a caller works at bits of its own (a zero test); the
+// Arb path serves it.
+constexpr long kFewestBits = 24;
+
+// |value| = w * 2^e, w >= 2^127, within err ulps of w.
+struct Approx {
+  Words2 w;
+  long e;
+  uint64_t err;
+  bool negative;
+};
+
+// x = ±m * 2^e with m of at most 128 bits (bits of them), x != 0, at a
+// precision the kernels serve.
+struct Operand {
+  Words2 m;
+  long e;
+  int bits;
+  bool negative;
+};
+
+bool ReadOperand(Operand& o, const NTL::RR& x) {
+  const long p = NTL::RR::precision();
+  if (p < kFewestBits || p > kTwoLimbMostBits) return false;
+  const NTL::ZZ& z = x.mantissa();
+  if (NTL::IsZero(z) || z.size() > 128 / GMP_NUMB_BITS) return false;
+  o.m = WordsOf(z);
+  o.bits = BitLength(o.m);
+  o.e = x.exponent();
+  o.negative = NTL::sign(z) < 0;
+  return true;
+}
+
+// floor(|x| 2^192) in four words, for |x| < 2^64: exact unless x has bits
+// below 2^-192, then low by less than one unit of 2^-192.
+Words4 Fixed192(const Operand& o) { return Scale(Words4{{o.m.lo, o.m.hi, 0, 0}}, o.e + 192); }
+
+// |x| as a double from the top two words of Fixed192 (relative error below
+// 2^-52).
+double ApproximateValue(const Words4& x) {
+  return static_cast<double>(x.w[3]) + static_cast<double>(x.w[2]) * 0x1p-64;
+}
+
+// r := the value rounded to nearest at p bits, when every point within err
+// of w rounds to the same p-bit value: the interval stays inside [2^127,
+// 2^128) and its distance from the midpoint between two p-bit neighbours
+// (the half of the s = 128 - p dropped bits) exceeds err. A value exactly on
+// such a midpoint (a tie) never passes, nor does an exact value on the
+// binade's edge (1 = e^0): the Arb path settles them.
+bool Decide(NTL::RR& r, const Approx& a) {
+  const int s = static_cast<int>(128 - NTL::RR::precision());
+  if (s - 2 < 64 && a.err >= (uint64_t{1} << (s - 2))) return false;
+  if ((a.w.hi >> 63) == 0 || (Subtract(a.w, {0, a.err}).hi >> 63) == 0) return false;
+  bool carry;
+  Add(a.w, {0, a.err}, carry);
+  if (carry) return false;
+  const Words2 one{0, 1};
+  const Words2 mask = Subtract(ShiftLeft(one, s), one);
+  const Words2 low{a.w.hi & mask.hi, a.w.lo & mask.lo};
+  const Words2 half = ShiftLeft(one, s - 1);
+  const bool above = Less(half, low);
+  const Words2 gap = above ? Subtract(low, half) : Subtract(half, low);
+  if (gap.hi == 0 && gap.lo <= a.err) return false;
+  Words2 q = ShiftRight(a.w, s);
+  if (above) q = Add(q, one);  // at most 2^p: StoreWords strips its zeros
+  return StoreWords(r, q, a.e + s, a.negative, RRExponentBound);
+}
+
+// ---------------------------------------------------------------- e^x
+//
+// x = k ln2/4096 + t, k = floor(4096 x / ln 2), t in [0, ln2/4096), and
+// e^x = 2^(k >> 12) * 2^(i/64) * 2^(j/4096) * e^t with i = (k >> 6) & 63,
+// j = k & 63. The last three factors lie in [1, 2) and their product below 2
+// (i/64 + j/4096 + t 4096/ln2 / 4096 < 1); each is held as its fraction
+// above 1.
+//
+// Reduction (units of 2^-192): t~ = floor(|x| 2^192) -/+ k C~ with C~ the
+// constant ln2/4096 to nearest, |k| < 2^27 * 4096/ln2 < 2^40, so
+// |t~ - t| <= 1 + |k|/2 < 2^40: below 2^-151. T = floor(t~ 2^-64) in units of
+// u: |T - t| <= 1.001u, T < 2^-12.5.
+//
+// Series: e^t - 1 = t + t^2 (c2 + t (c3 + ... + t c8)), c_k = 1/k!, left
+// out t^9/9! (1.01) < 2^-131 < 0.11u. Horner from c8: each step adds u/2 of
+// its coefficient and 2u of its product to t times the last error, so every
+// partial sum is within 2.51u; the two products by T after it keep F within
+// 2.01u of the polynomial at T, within 2.12u of e^T - 1, and (e^t' < 1.0002)
+// within 3.13u of e^t - 1.
+//
+// Tables: G = a + b + MH(a, b) for the fractions a of 2^(i/64) and b of
+// 2^(j/4096): within 0.5 + 0.5 + 2 + 0.51 = 3.51u of their product's.
+// Result: 1 + R with R = G + F + MH(G, F): within 3.51 + 3.13 + 2 + 0.01 <
+// 8.7u. The 128-bit mantissa is (2^128 + R) / 2, its bit dropped: within
+// 8.7/2 + 1/2 < 5 ulps. Taken as 8.
+constexpr uint64_t kExpErrorUlps = 8;
+constexpr double kStepsPerUnit = 4096.0 / 0.693147180559945309417;
+
+}  // namespace
+
+bool TwoLimbExponential(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  if (!ReadOperand(o, x) || o.bits + o.e > 27 || o.bits + o.e < -130) return false;
+  const Words4 X = Fixed192(o);
+  const Words4 C = Widen(T::kLn2Step);
+  // |k| from the double estimate, corrected by whole steps until t lies in
+  // [0, C): x >= 0 takes t = X - |k| C, x < 0 takes t = |k| C - X.
+  uint64_t K = static_cast<uint64_t>(ApproximateValue(X) * kStepsPerUnit) + (o.negative ? 1 : 0);
+  Words4 KC = MultiplyByWord(T::kLn2Step, K);
+  Words4 t;
+  if (!o.negative) {
+    while (Compare(KC, X) > 0) {
+      --K;
+      KC = Subtract(KC, C);
+    }
+    t = Subtract(X, KC);
+    while (Compare(t, C) >= 0) {
+      ++K;
+      t = Subtract(t, C);
+    }
+  } else {
+    while (Compare(KC, X) < 0) {
+      ++K;
+      KC = Add(KC, C);
+    }
+    t = Subtract(KC, X);
+    while (Compare(t, C) >= 0) {
+      --K;
+      t = Subtract(t, C);
+    }
+  }
+  const int64_t k = o.negative ? -static_cast<int64_t>(K) : static_cast<int64_t>(K);
+  const Words2 tu{t.w[2], t.w[1]};
+
+  Words2 P = T::kExpSeries[6];
+  for (int i = 5; i >= 0; --i) P = Add(T::kExpSeries[i], MultiplyHigh(tu, P));
+  const Words2 F = Add(tu, MultiplyHigh(tu, MultiplyHigh(tu, P)));
+
+  const uint64_t bitsOfK = static_cast<uint64_t>(k);
+  const Words2& a = T::kExpCoarse[(bitsOfK >> 6) & 63];
+  const Words2& b = T::kExpFine[bitsOfK & 63];
+  bool c1, c2, c3, c4;
+  const Words2 G = Add(Add(a, b, c1), MultiplyHigh(a, b), c2);
+  const Words2 R = Add(Add(G, F, c3), MultiplyHigh(G, F), c4);
+  if (c1 || c2 || c3 || c4) return false;  // the value next to 2: Arb's
+  Approx v;
+  v.w = ShiftRight(R, 1);
+  v.w.hi |= uint64_t{1} << 63;
+  v.e = static_cast<long>(k >> 12) - 127;  // k >> 12 = floor(k / 4096)
+  v.err = kExpErrorUlps;
+  v.negative = false;
+  return Decide(r, v);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- ln x
+//
+// x = 2^E m, m in [1, 2) exact in 128 bits (W = m 2^127). With i the first
+// six bits of m's fraction and r1 = R1/2^63 = ceil(2^63/(1 + i/64))/2^63,
+// 1 <= m r1 < 1 + 2^-6 + 2^-62; z1 = m r1 - 1 truncated to u. With j =
+// floor(4096 z1) <= 64 and r2 = ceil(2^63/(1 + j/4096))/2^63, z2 = (1 + z1) r2
+// - 1 = floor(z1 r2) - (1 - r2) lies in [0, 2^-12 + 2^-61) (1 - r2 is whole
+// in u, so the floor keeps z2 >= 0). Then
+//   ln x = E ln 2 + L1[i] + L2[j] + ln(1 + z2),  L = -ln r of the exact r.
+// z1's and z2's truncations move z2 by at most 2u from m r1 r2 - 1 exactly,
+// so ln(1 + z2) by at most 2u.
+//
+// Series: ln(1 + z) = z - z^2 (c2 - z (c3 - ... - z c10)), c_k = 1/k, left
+// out z^11/11 < 2^-135. Every nested value is positive; Horner keeps each
+// within 2.51u, the two products after it within 2.01u. With the two table
+// entries (u/2 each), the fraction F = L1 + L2 + ln(1 + z2) is within
+// 2 + 2.01 + 1 < 5.1u of ln m, and E ln 2 (ln 2 to nearest at 2^-192, |E| <
+// 2^29) adds below 2^-36 u: 6u in all, absolute. The ulps of the result follow
+// from its size: 6u is 6 ulps at a value of 1/2 or more and doubles with each
+// halving below (a value near 0, x near 1, then fails the test).
+constexpr uint64_t kLogErrorU = 6;
+
+}  // namespace
+
+bool TwoLimbLog(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  if (!ReadOperand(o, x) || o.negative) return false;
+  const Words2 W = ShiftLeft(o.m, 128 - o.bits);
+  const long E = o.e + o.bits - 1;
+  if (E == 0 && W.lo == 0 && W.hi == uint64_t{1} << 63) return false;  // ln 1 = 0
+  const unsigned i = static_cast<unsigned>((W.hi >> 57) & 63);
+  // m r1 = P / 2^190; z1 = (P - 2^190) / 2^62, P - 2^190 < 2^185.
+  const Words3 P = MultiplyByWord(W, T::kLogCoarseFactor[i]);
+  const Words2 z1{((P.hi - (uint64_t{1} << 62)) << 2) | (P.mid >> 62), (P.mid << 2) | (P.lo >> 62)};
+  const unsigned j = static_cast<unsigned>(z1.hi >> 52);
+  if (j > 64) return false;  // not reached: z1 < 2^-6 + 2^-62
+  // z1 r2 = Q / 2^63 in u, below 2^128.
+  const uint64_t R2 = T::kLogFineFactor[j];
+  const Words3 Q = MultiplyByWord(z1, R2);
+  const Words2 z1r2{(Q.hi << 1) | (Q.mid >> 63), (Q.mid << 1) | (Q.lo >> 63)};
+  const Words2 z2 = Subtract(z1r2, {((uint64_t{1} << 63) - R2) << 1, 0});
+
+  Words2 S = T::kLogSeries[8];
+  for (int k = 7; k >= 0; --k) S = Subtract(T::kLogSeries[k], MultiplyHigh(z2, S));
+  const Words2 L = Subtract(z2, MultiplyHigh(z2, MultiplyHigh(z2, S)));
+  const Words2 F = Add(Add(T::kLogCoarse[i], T::kLogFine[j]), L);
+
+  // V = |E ln 2 ± F| in units of 2^-192.
+  const Words4 F4{{0, F.lo, F.hi, 0}};
+  const uint64_t absE = static_cast<uint64_t>(E < 0 ? -E : E);
+  const Words4 EL = MultiplyByWord(T::kLn2, absE);
+  const Words4 V = E >= 0 ? Add(EL, F4) : Subtract(EL, F4);  // |E| ln 2 > F when E < 0
+  const int b = BitLength(V);
+  if (b <= 152) return false;  // |ln x| < 2^-40: too close to 0 for 6u
+  Approx v;
+  v.w = Top(V, b);
+  v.e = b - 128 - 192;
+  v.err = b >= 192 ? kLogErrorU + 1 : (kLogErrorU << (192 - b)) + 1;
+  v.negative = E < 0;
+  return Decide(r, v);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- sin, cos
+//
+// |x| = K h + t with h = pi/128, K = nearest(|x|/h), |t| <= h/2 + 2^-40 h <
+// 2^-6.3 (|x| < 2^40, so K < 2^45.4; the double estimate errs by far less
+// than h/64). Reduction in units of 2^-192: t~ = floor(|x| 2^192) - K H~, H~
+// = h 2^192 to nearest, |t~ - t| <= 1 + K/2 (tErr). The kernel refuses |t~|
+// >= 2^-6, which bounds what follows.
+//
+// With the angle i h (i = K mod 256, or K + 64 for the cosine, a quarter turn
+// on), sin(i h + t) = sin(i h) cos t + cos(i h) sin t, sin(i h) and cos(i h)
+// being ±sin(n h) for n in [0, 64] from the table.
+//
+// Series in u = t^2 (units of u; ũ = MH(T, T) with T = floor(|t~| 2^-64),
+// |T - |t|| < 1.01u, so |ũ - t^2| < 2.03u; ũ < 2^-12):
+//   sin t = t (1 - D),  D = u (c3 - u (c5 - ... - u c15)),  c_k = 1/k!,
+//   cos t = 1 - E,      E = u (c2 - u (c4 - ... - u c14)),
+// left out u^8/17! and u^8/16!, both below 2^-140. Horner keeps each nested
+// value within 0.5 + 2 + 0.09 + (2^-12 the last error) < 2.6u; the last
+// product adds 2u and ũ's error times c3 or c2: D within 2.4u, E within
+// 3.1u.
+//
+// Relative sine (the angle a multiple of pi, so the value is ±sin t): with
+// |t| = tn 2^te, tn normalised within tnErr ulps, sin|t| = tn - MH(tn, D):
+// within tnErr + 2 + 2.4 < tnErr + 5 ulps; one bit lost to the
+// normalisation at most doubles it.
+// Cosine alone (the angle an odd multiple of pi/2, so the value is ±cos t):
+// 2^128 - E, within 3.1 < 4 ulps.
+// Both (any other angle, where |value| >= sin(h/2 - 2^-40) > 2^-6.45): the
+// table entries A and B (u/2), cos t within 3.1u, sin|t| = T - MH(T, D)
+// within 1.01 + 2 + 0.02 < 3.1u; MH(A, cos t) and MH(B, sin t) each within
+// 2 + 0.5 + 3.1 = 5.6u, their sum or difference within 11.2u, and the shift
+// by lz <= 7 bits that normalises it makes that 12 << lz ulps.
+constexpr double kStepsPerRadian = 128.0 / 3.14159265358979323846;
+
+struct Reduced {
+  uint64_t K;
+  Words4 t;  // |t~|
+  bool tNegative;
+  Words2 T;  // floor(|t~| 2^-64): |t| in u
+  Words2 u;
+  // |t| = tn 2^te within tnErr ulps of tn.
+  Words2 tn;
+  long te;
+  uint64_t tnErr;
+  // Computed when asked, once.
+  bool haveD, haveE;
+  Words2 D, E;
+};
+
+bool Reduce(Reduced& d, const Operand& o) {
+  if (o.bits + o.e > 40 || o.bits + o.e < -130) return false;
+  const Words4 X = Fixed192(o);
+  d.K = static_cast<uint64_t>(ApproximateValue(X) * kStepsPerRadian + 0.5);
+  if (d.K == 0) {
+    d.t = X;
+    d.tNegative = false;
+    d.tn = ShiftLeft(o.m, 128 - o.bits);  // x itself: exact
+    d.te = o.e - (128 - o.bits);
+    d.tnErr = 0;
+  } else {
+    const Words4 KH = MultiplyByWord(T::kPiStep, d.K);
+    d.tNegative = Compare(X, KH) < 0;
+    d.t = d.tNegative ? Subtract(KH, X) : Subtract(X, KH);
+    if (d.t.w[3] != 0 || d.t.w[2] >= uint64_t{1} << 58) return false;  // |t| >= 2^-6
+    const uint64_t tErr = 2 + d.K / 2;
+    const int b = BitLength(d.t);
+    if (b <= 128 - 16) return false;  // |t| < 2^-80: too close to a multiple of h for tErr
+    d.te = b - 128 - 192;
+    if (b > 128) {
+      d.tn = Top(d.t, b);
+      d.tnErr = (b - 128 < 64 ? tErr >> (b - 128) : 0) + 2;
+    } else {
+      d.tn = ShiftLeft(Words2{d.t.w[1], d.t.w[0]}, 128 - b);
+      d.tnErr = tErr << (128 - b);
+    }
+  }
+  if (d.t.w[3] != 0 || d.t.w[2] >= uint64_t{1} << 58) return false;  // |x| >= 2^-6 when K = 0
+  d.T = {d.t.w[2], d.t.w[1]};
+  d.u = MultiplyHigh(d.T, d.T);
+  d.haveD = d.haveE = false;
+  return true;
+}
+
+// c_k of the circular series: 1/k!, k = 2 to 15.
+const Words2& Factorial(int k) { return T::kCircularSeries[k - 2]; }
+
+const Words2& SineTail(Reduced& d) {
+  if (!d.haveD) {
+    Words2 P = Factorial(15);
+    for (int k = 13; k >= 3; k -= 2) P = Subtract(Factorial(k), MultiplyHigh(d.u, P));
+    d.D = MultiplyHigh(d.u, P);
+    d.haveD = true;
+  }
+  return d.D;
+}
+
+const Words2& CosineTail(Reduced& d) {
+  if (!d.haveE) {
+    Words2 P = Factorial(14);
+    for (int k = 12; k >= 2; k -= 2) P = Subtract(Factorial(k), MultiplyHigh(d.u, P));
+    d.E = MultiplyHigh(d.u, P);
+    d.haveE = true;
+  }
+  return d.E;
+}
+
+// sin(i h + t) for the angle index i (mod 256), sign of t included.
+bool SineAt(Approx& v, Reduced& d, uint64_t i) {
+  const unsigned q = static_cast<unsigned>((i >> 6) & 3), n = static_cast<unsigned>(i & 63);
+  // sin(i h) = ±A, cos(i h) = ±B, the signs by quadrant.
+  const bool aNegative = q >= 2, bNegative = q == 1 || q == 2;
+  if (n == 0 && (q & 1) == 0) {
+    // ±sin t, relative.
+    const Words2& D = SineTail(d);
+    v.w = Subtract(d.tn, MultiplyHigh(d.tn, D));
+    v.e = d.te;
+    v.err = d.tnErr + 5;  // tnErr < 2^61
+    if ((v.w.hi >> 63) == 0) {
+      v.w = ShiftLeft(v.w, 1);
+      v.e -= 1;
+      v.err *= 2;
+    }
+    v.negative = bNegative != d.tNegative;
+    return true;
+  }
+  const Words2& E = CosineTail(d);
+  if (IsZero(E) || (E.hi >> 63) != 0) return false;
+  const Words2 cosT = Subtract({0, 0}, E);  // 2^128 - E
+  if (n == 0) {
+    // ±cos t.
+    v.w = cosT;
+    v.e = -128;
+    v.err = 4;
+    v.negative = aNegative;
+    return true;
+  }
+  const Words2& A = T::kSineSteps[(q & 1) != 0 ? 64 - n : n];
+  const Words2& B = T::kSineSteps[(q & 1) != 0 ? n : 64 - n];
+  const Words2 sinT = Subtract(d.T, MultiplyHigh(d.T, SineTail(d)));
+  const Words2 p1 = MultiplyHigh(A, cosT);
+  const Words2 p2 = MultiplyHigh(B, sinT);
+  const bool p2Negative = bNegative != d.tNegative;
+  Words2 sum;
+  if (aNegative == p2Negative) {
+    bool carry;
+    sum = Add(p1, p2, carry);
+    if (carry) return false;
+    v.negative = aNegative;
+  } else if (Less(p2, p1)) {
+    sum = Subtract(p1, p2);
+    v.negative = aNegative;
+  } else {
+    sum = Subtract(p2, p1);
+    v.negative = p2Negative;
+  }
+  if (IsZero(sum)) return false;
+  const int lz = 128 - BitLength(sum);
+  if (lz > 8) return false;  // not reached: |value| > 2^-6.45
+  v.w = ShiftLeft(sum, lz);
+  v.e = -128 - lz;
+  v.err = uint64_t{12} << lz;
+  return true;
+}
+
+// f(x) for f = sin, cos (quarter 64) on a reduced argument.
+bool CircularValue(NTL::RR& r, const NTL::RR& x, unsigned quarter) {
+  Operand o;
+  Reduced d;
+  if (!ReadOperand(o, x) || !Reduce(d, o)) return false;
+  Approx v;
+  if (!SineAt(v, d, d.K + quarter)) return false;
+  // sin(-x) = -sin x; cos(-x) = cos x.
+  if (quarter == 0 && o.negative) v.negative = !v.negative;
+  return Decide(r, v);
+}
+
+}  // namespace
+
+bool TwoLimbSine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, 0); }
+bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, 64); }
+
+// tan x = sin x / cos x: with relative errors es and ec of the two (each at
+// most err 2^-127), the quotient's is below 1.01 (es + ec), so the quotient q
+// in [2^127, 2^128), low by less than one ulp from the division, lies within
+// 2.02 (err_s + err_c) + 1 ulps: taken as 3 (err_s + err_c) + 1.
+bool TwoLimbTangent(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Reduced d;
+  if (!ReadOperand(o, x) || !Reduce(d, o)) return false;
+  Approx s, c;
+  if (!SineAt(s, d, d.K) || !SineAt(c, d, d.K + 64)) return false;
+  if (s.err > (uint64_t{1} << 40) || c.err > (uint64_t{1} << 40)) return false;
+  const int shift = Less(s.w, c.w) ? 128 : 127;
+  Approx v;
+  v.w = Quotient(s.w, shift, c.w);
+  v.e = s.e - c.e - shift;
+  v.err = 3 * (s.err + c.err) + 1;
+  v.negative = (s.negative != c.negative) != o.negative;
+  return Decide(r, v);
+}
+
+}  // namespace kernels
+}  // namespace arq
