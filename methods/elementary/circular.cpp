@@ -62,7 +62,9 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return InAngleUnit(r, x, kernels::Cosin
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
 // so the zero test is made on the cosine at 53 bits. In degrees it is zero
 // exactly at the odd multiples of 90, which the degree kernel tells without
-// computing the cosine.
+// computing the cosine. In radians it is never zero (a is a binary number,
+// pi/2 is irrational), so the test is made only after the tangent's kernel
+// has found no finite value: it then tells the pole's error from the range's.
 bool CosineIsZero(const RR& a) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
@@ -76,8 +78,8 @@ ErrorOrNull Tangent(RR& r, const RR& x) {
     if (kernels::CosineDegreesIsZero(x)) return ErrInfinity;
     return kernels::TangentDegrees(r, x) ? nullptr : ErrOverflow;
   }
-  if (CosineIsZero(a)) return ErrInfinity;
-  return kernels::Tangent(r, a) ? nullptr : ErrOverflow;
+  if (kernels::Tangent(r, a)) return nullptr;
+  return CosineIsZero(a) ? ErrInfinity : ErrOverflow;
 }
 
 }  // namespace
