@@ -50,26 +50,46 @@ inline void MultiplyWords(uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
 inline bool IsZero(const Words2& a) { return (a.hi | a.lo) == 0; }
 inline bool Less(const Words2& a, const Words2& b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 
+#if defined(__SIZEOF_INT128__)
+using Wide = unsigned __int128;
+inline Wide ToWide(const Words2& a) { return (static_cast<Wide>(a.hi) << 64) | a.lo; }
+inline Words2 FromWide(Wide v) { return {static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}; }
+#endif
+
 // a + b, carry := the bit out.
 inline Words2 Add(const Words2& a, const Words2& b, bool& carry) {
+#if defined(__SIZEOF_INT128__)
+  const Wide s = ToWide(a) + ToWide(b);
+  carry = s < ToWide(a);
+  return FromWide(s);
+#else
   Words2 s;
   s.lo = a.lo + b.lo;
   const uint64_t c = s.lo < a.lo;
   s.hi = a.hi + b.hi + c;
   carry = s.hi < a.hi || (s.hi == a.hi && c != 0);
   return s;
+#endif
 }
 inline Words2 Add(const Words2& a, const Words2& b) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) + ToWide(b));
+#else
   bool carry;
   return Add(a, b, carry);
+#endif
 }
 
 // a - b modulo 2^128.
 inline Words2 Subtract(const Words2& a, const Words2& b) {
+#if defined(__SIZEOF_INT128__)
+  return FromWide(ToWide(a) - ToWide(b));
+#else
   Words2 d;
   d.lo = a.lo - b.lo;
   d.hi = a.hi - b.hi - (a.lo < b.lo);
   return d;
+#endif
 }
 
 inline Words2 ShiftRight(const Words2& a, int s) {  // 0 <= s < 128
@@ -93,6 +113,13 @@ inline int BitLength(const Words2& a) {
 // fraction of the middle products (below 1) and a0 b0 / 2^128 (below 1). So
 // 0 <= a b / 2^128 - MultiplyHigh(a, b) < 2, with three word products.
 inline Words2 MultiplyHigh(const Words2& a, const Words2& b) {
+#if defined(__SIZEOF_INT128__)
+  const Wide h11 = static_cast<Wide>(a.hi) * b.hi;
+  const Wide h10 = static_cast<Wide>(a.hi) * b.lo;
+  const Wide h01 = static_cast<Wide>(a.lo) * b.hi;
+  const Wide low = static_cast<Wide>(static_cast<uint64_t>(h10)) + static_cast<uint64_t>(h01);
+  return FromWide(h11 + (h10 >> 64) + (h01 >> 64) + (low >> 64));
+#else
   uint64_t h11, l11, h10, l10, h01, l01;
   MultiplyWords(a.hi, b.hi, h11, l11);
   MultiplyWords(a.hi, b.lo, h10, l10);
@@ -103,6 +130,23 @@ inline Words2 MultiplyHigh(const Words2& a, const Words2& b) {
   s = Add(s, {0, h10});
   s = Add(s, {0, h01});
   return Add(s, {0, carry});
+#endif
+}
+
+// floor(a * b / 2^64) less at most 1 for a fraction b of one word: a1 b +
+// floor(a0 b / 2^64), which leaves out a fraction below 1. Two word products.
+inline Words2 MultiplyHighByWord(const Words2& a, uint64_t b) {
+  uint64_t h1, l1, h0, l0;
+  MultiplyWords(a.hi, b, h1, l1);
+  MultiplyWords(a.lo, b, h0, l0);
+  return Add(Words2{h1, l1}, Words2{0, h0});
+}
+
+// floor(a * b / 2^64) for single words.
+inline uint64_t MultiplyHighWords(uint64_t a, uint64_t b) {
+  uint64_t h, l;
+  MultiplyWords(a, b, h, l);
+  return h;
 }
 
 // a * b exactly.
@@ -174,39 +218,40 @@ inline int BitLength(const Words4& a) {
   return 0;
 }
 
-// floor(a * 2^s), the bits above 2^256 dropped.
-inline Words4 Scale(const Words4& a, long s) {
+// floor(m * 2^s) in four words for s < 128 (the bits below 2^0 dropped).
+inline Words4 Place(const Words2& m, long s) {
   Words4 r{{0, 0, 0, 0}};
-  if (s >= 256 || s <= -256) return r;
-  const long whole = (s >= 0 ? s : -s) / 64;
-  const int bits = static_cast<int>((s >= 0 ? s : -s) % 64);
-  for (int i = 0; i < 4; ++i) {
-    // The words of a that land in word i.
-    const long j = s >= 0 ? i - whole : i + whole;
-    uint64_t v = 0;
-    if (s >= 0) {
-      if (j >= 0 && j < 4) v = a.w[j] << bits;
-      if (bits != 0 && j - 1 >= 0 && j - 1 < 4) v |= a.w[j - 1] >> (64 - bits);
-    } else {
-      if (j >= 0 && j < 4) v = a.w[j] >> bits;
-      if (bits != 0 && j + 1 >= 0 && j + 1 < 4) v |= a.w[j + 1] << (64 - bits);
+  if (s < 0) {
+    if (s > -128) {
+      const Words2 v = ShiftRight(m, static_cast<int>(-s));
+      r.w[0] = v.lo;
+      r.w[1] = v.hi;
     }
-    r.w[i] = v;
+    return r;
   }
+  const int whole = static_cast<int>(s / 64), b = static_cast<int>(s % 64);
+  const uint64_t low = m.lo << b;
+  const uint64_t mid = b != 0 ? (m.hi << b) | (m.lo >> (64 - b)) : m.hi;
+  const uint64_t high = b != 0 ? m.hi >> (64 - b) : 0;
+  r.w[whole] = low;
+  if (whole + 1 < 4) r.w[whole + 1] = mid;
+  if (whole + 2 < 4) r.w[whole + 2] = high;
   return r;
 }
 
 // The top 128 bits of a, a of n > 128 bits: floor(a / 2^(n - 128)).
 inline Words2 Top(const Words4& a, int n) {
-  const Words4 t = Scale(a, 128 - n);
-  return {t.w[1], t.w[0]};
+  const int low = n - 128, whole = low / 64, b = low % 64;
+  const uint64_t w0 = a.w[whole], w1 = whole + 1 < 4 ? a.w[whole + 1] : 0, w2 = whole + 2 < 4 ? a.w[whole + 2] : 0;
+  if (b == 0) return {w1, w0};
+  return {(w1 >> b) | (w2 << (64 - b)), (w0 >> b) | (w1 << (64 - b))};
 }
 
 // floor(a * 2^s / b) for s in {127, 128}, b >= 2^127 and a quotient below
 // 2^128, by GMP's division on limbs of either size.
 inline Words2 Quotient(const Words2& a, int s, const Words2& b) {
   constexpr int kPer = 64 / GMP_NUMB_BITS;  // limbs a word
-  const Words4 n = Scale(Words4{{a.lo, a.hi, 0, 0}}, s);
+  const Words4 n = Place(a, s);
   mp_limb_t nl[4 * kPer], dl[2 * kPer], ql[2 * kPer + 1], rl[2 * kPer];
   for (int i = 0; i < 4 * kPer; ++i) nl[i] = static_cast<mp_limb_t>(n.w[i / kPer] >> (GMP_NUMB_BITS * (i % kPer)));
   const uint64_t bw[2] = {b.lo, b.hi};

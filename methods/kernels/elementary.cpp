@@ -172,10 +172,13 @@ bool Tiny(NTL::RR& r, const NTL::RR& x, bool towardZero) {
 
 }  // namespace
 
-// e^x rounds to 1 below 2^-(p+1) whatever the sign of x.
+// e^x rounds to 1 below 2^-(p+1) whatever the sign of x. The two-word
+// kernel goes first: it answers only correctly rounded values, and its
+// arguments are seldom that small.
 bool Exponential(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbExponential(r, x)) return true;
   if (BinaryMagnitude(x) < -NTL::RR::precision()) return One(r);
-  return TwoLimbExponential(r, x) || RoundedOf(r, arb_exp, x);
+  return RoundedOf(r, arb_exp, x);
 }
 bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return TwoLimbLog(r, x) || RoundedOf(r, arb_log, x); }
 bool DecimalLog(NTL::RR& r, const NTL::RR& x) {
@@ -229,17 +232,21 @@ bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
 }
 
 // sin x = x - x^3/6 + ..., cos x = 1 - x^2/2 + ..., tan x = x + x^3/3 + ...
+// (the two-word kernels first, as for e^x).
 bool Sine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbSine(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, true);
-  return TwoLimbSine(r, x) || RoundedOf(r, arb_sin, x);
+  return RoundedOf(r, arb_sin, x);
 }
 bool Cosine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbCosine(r, x)) return true;
   if (BelowResolution(x)) return One(r);
-  return TwoLimbCosine(r, x) || RoundedOf(r, arb_cos, x);
+  return RoundedOf(r, arb_cos, x);
 }
 bool Tangent(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbTangent(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, false);
-  return TwoLimbTangent(r, x) || RoundedOf(r, arb_tan, x);
+  return RoundedOf(r, arb_tan, x);
 }
 
 // asin 0 = 0, asin ±1 = ±pi/2; asin x = x + x^3/6 + ...

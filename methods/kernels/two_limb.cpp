@@ -53,9 +53,9 @@ bool ReadOperand(Operand& o, const NTL::RR& x) {
   return true;
 }
 
-// floor(|x| 2^192) in four words, for |x| < 2^64: exact unless x has bits
+// floor(|x| 2^192) in four words, for |x| < 2^63: exact unless x has bits
 // below 2^-192, then low by less than one unit of 2^-192.
-Words4 Fixed192(const Operand& o) { return Scale(Words4{{o.m.lo, o.m.hi, 0, 0}}, o.e + 192); }
+Words4 Fixed192(const Operand& o) { return Place(o.m, o.e + 192); }
 
 // |x| as a double from the top two words of Fixed192 (relative error below
 // 2^-52).
@@ -240,24 +240,27 @@ namespace {
 
 // ---------------------------------------------------------------- sin, cos
 //
-// |x| = K h + t with h = pi/128, K = nearest(|x|/h), |t| <= h/2 + 2^-40 h <
-// 2^-6.3 (|x| < 2^40, so K < 2^45.4; the double estimate errs by far less
-// than h/64). Reduction in units of 2^-192: t~ = floor(|x| 2^192) - K H~, H~
-// = h 2^192 to nearest, |t~ - t| <= 1 + K/2 (tErr). The kernel refuses |t~|
-// >= 2^-6, which bounds what follows.
+// |x| = K h + t with h = pi/512, K = nearest(|x|/h), |t| <= h/2 + 2^-4.6 h
+// (|x| < 2^40, so K < 2^47.4 and the double estimate errs by less than
+// 2^-4.6 steps). Reduction in units of 2^-192: t~ = floor(|x| 2^192) - K H~,
+// H~ = h 2^192 to nearest, |t~ - t| <= 1 + K/2 (tErr), below 2^-145. The
+// kernel refuses |t~| >= 0.75 2^-8, which bounds what follows: |t| < 2^-8.41.
 //
-// With the angle i h (i = K mod 256, or K + 64 for the cosine, a quarter turn
-// on), sin(i h + t) = sin(i h) cos t + cos(i h) sin t, sin(i h) and cos(i h)
-// being ±sin(n h) for n in [0, 64] from the table.
+// With the angle i h (i = K mod 1024, or K + 256 for the cosine, a quarter
+// turn on), sin(i h + t) = sin(i h) cos t + cos(i h) sin t, sin(i h) and
+// cos(i h) being ±sin(n h) for n in [0, 256] from the table.
 //
-// Series in u = t^2 (units of u; ũ = MH(T, T) with T = floor(|t~| 2^-64),
-// |T - |t|| < 1.01u, so |ũ - t^2| < 2.03u; ũ < 2^-12):
-//   sin t = t (1 - D),  D = u (c3 - u (c5 - ... - u c15)),  c_k = 1/k!,
-//   cos t = 1 - E,      E = u (c2 - u (c4 - ... - u c14)),
-// left out u^8/17! and u^8/16!, both below 2^-140. Horner keeps each nested
-// value within 0.5 + 2 + 0.09 + (2^-12 the last error) < 2.6u; the last
-// product adds 2u and ũ's error times c3 or c2: D within 2.4u, E within
-// 3.1u.
+// Series in y = t^2 (ỹ = MH(T, T) with T = floor(|t~| 2^-64), |T - |t|| <
+// 1.01u, so |ỹ - t^2| < 2.01u; ỹ < 2^-16.8):
+//   sin t = t (1 - D),  D = y (c3 - y (c5 - ... - y c11)),  c_k = 1/k!,
+//   cos t = 1 - E,      E = y (c2 - y (c4 - ... - y c12)),
+// left out y^6/13! (1.01) < 0.02u and y^7/14!. The innermost two steps are
+// on single words (units of 2^-64: within 2^-62.9, which y^4 makes
+// negligible), the next with MultiplyHighByWord (within 1.5u), the rest with
+// MH (within 2.5u each); an error in a nested value reaches D or E times y
+// or a power of it, so only the last product (2u) and ỹ's error times the
+// first coefficient count: D within 2 + 0.34 + 0.02 < 2.4u, E within 2 +
+// 1.01 < 3.1u.
 //
 // Relative sine (the angle a multiple of pi, so the value is ±sin t): with
 // |t| = tn 2^te, tn normalised within tnErr ulps, sin|t| = tn - MH(tn, D):
@@ -265,23 +268,22 @@ namespace {
 // normalisation at most doubles it.
 // Cosine alone (the angle an odd multiple of pi/2, so the value is ±cos t):
 // 2^128 - E, within 3.1 < 4 ulps.
-// Both (any other angle, where |value| >= sin(h/2 - 2^-40) > 2^-6.45): the
-// table entries A and B (u/2), cos t within 3.1u, sin|t| = T - MH(T, D)
-// within 1.01 + 2 + 0.02 < 3.1u; MH(A, cos t) and MH(B, sin t) each within
-// 2 + 0.5 + 3.1 = 5.6u, their sum or difference within 11.2u, and the shift
-// by lz <= 7 bits that normalises it makes that 12 << lz ulps.
-constexpr double kStepsPerRadian = 128.0 / 3.14159265358979323846;
+// Both (any other angle, whose distance from a multiple of pi is at least
+// h - |t| > 2^-8.3, and so is |value|): the table entries A and B (u/2),
+// cos t within 3.1u, sin|t| = T - MH(T, D) within 1.01 + 2 + 0.01 < 3.1u;
+// MH(A, cos t) and MH(B, sin t) each within 2 + 0.5 + 3.1 = 5.6u, their sum
+// or difference within 11.2u, and the shift by lz <= 9 bits that normalises
+// it makes that 12 << lz ulps.
+constexpr double kStepsPerRadian = 512.0 / 3.14159265358979323846;
+constexpr uint64_t kQuarterTurn = 256;
 
 struct Reduced {
   uint64_t K;
   Words4 t;  // |t~|
   bool tNegative;
   Words2 T;  // floor(|t~| 2^-64): |t| in u
-  Words2 u;
-  // |t| = tn 2^te within tnErr ulps of tn.
-  Words2 tn;
-  long te;
-  uint64_t tnErr;
+  Words2 y;  // t^2 in u
+  const Operand* x;
   // Computed when asked, once.
   bool haveD, haveE;
   Words2 D, E;
@@ -290,45 +292,58 @@ struct Reduced {
 bool Reduce(Reduced& d, const Operand& o) {
   if (o.bits + o.e > 40 || o.bits + o.e < -130) return false;
   const Words4 X = Fixed192(o);
+  d.x = &o;
   d.K = static_cast<uint64_t>(ApproximateValue(X) * kStepsPerRadian + 0.5);
   if (d.K == 0) {
     d.t = X;
     d.tNegative = false;
-    d.tn = ShiftLeft(o.m, 128 - o.bits);  // x itself: exact
-    d.te = o.e - (128 - o.bits);
-    d.tnErr = 0;
   } else {
     const Words4 KH = MultiplyByWord(T::kPiStep, d.K);
     d.tNegative = Compare(X, KH) < 0;
     d.t = d.tNegative ? Subtract(KH, X) : Subtract(X, KH);
-    if (d.t.w[3] != 0 || d.t.w[2] >= uint64_t{1} << 58) return false;  // |t| >= 2^-6
-    const uint64_t tErr = 2 + d.K / 2;
-    const int b = BitLength(d.t);
-    if (b <= 128 - 16) return false;  // |t| < 2^-80: too close to a multiple of h for tErr
-    d.te = b - 128 - 192;
-    if (b > 128) {
-      d.tn = Top(d.t, b);
-      d.tnErr = (b - 128 < 64 ? tErr >> (b - 128) : 0) + 2;
-    } else {
-      d.tn = ShiftLeft(Words2{d.t.w[1], d.t.w[0]}, 128 - b);
-      d.tnErr = tErr << (128 - b);
-    }
   }
-  if (d.t.w[3] != 0 || d.t.w[2] >= uint64_t{1} << 58) return false;  // |x| >= 2^-6 when K = 0
+  if (d.t.w[3] != 0 || d.t.w[2] >= uint64_t{3} << 54) return false;  // |t| >= 0.75 2^-8
   d.T = {d.t.w[2], d.t.w[1]};
-  d.u = MultiplyHigh(d.T, d.T);
+  d.y = MultiplyHigh(d.T, d.T);
   d.haveD = d.haveE = false;
   return true;
 }
 
-// c_k of the circular series: 1/k!, k = 2 to 15.
+// |t| = tn 2^te within tnErr ulps of tn: x itself when K = 0 (exact), else
+// the top bits of t~. False when |t| < 2^-80, too close to a multiple of h
+// for tErr.
+bool NormalisedT(Words2& tn, long& te, uint64_t& tnErr, const Reduced& d) {
+  if (d.K == 0) {
+    tn = ShiftLeft(d.x->m, 128 - d.x->bits);
+    te = d.x->e - (128 - d.x->bits);
+    tnErr = 0;
+    return true;
+  }
+  const uint64_t tErr = 2 + d.K / 2;
+  const int b = BitLength(d.t);
+  if (b <= 128 - 16) return false;
+  te = b - 128 - 192;
+  if (b > 128) {
+    tn = Top(d.t, b);
+    tnErr = (b - 128 < 64 ? tErr >> (b - 128) : 0) + 2;
+  } else {
+    tn = ShiftLeft(Words2{d.t.w[1], d.t.w[0]}, 128 - b);
+    tnErr = tErr << (128 - b);
+  }
+  return true;
+}
+
+// c_k of the circular series: 1/k!, k = 2 to 12, in u and (the top word)
+// in units of 2^-64.
 const Words2& Factorial(int k) { return T::kCircularSeries[k - 2]; }
 
 const Words2& SineTail(Reduced& d) {
   if (!d.haveD) {
-    Words2 P = Factorial(15);
-    for (int k = 13; k >= 3; k -= 2) P = Subtract(Factorial(k), MultiplyHigh(d.u, P));
-    d.D = MultiplyHigh(d.u, P);
+    const uint64_t p9 = Factorial(9).hi - MultiplyHighWords(d.y.hi, Factorial(11).hi);
+    Words2 P = Subtract(Factorial(7), MultiplyHighByWord(d.y, p9));
+    P = Subtract(Factorial(5), MultiplyHigh(d.y, P));
+    P = Subtract(Factorial(3), MultiplyHigh(d.y, P));
+    d.D = MultiplyHigh(d.y, P);
     d.haveD = true;
   }
   return d.D;
@@ -336,25 +351,31 @@ const Words2& SineTail(Reduced& d) {
 
 const Words2& CosineTail(Reduced& d) {
   if (!d.haveE) {
-    Words2 P = Factorial(14);
-    for (int k = 12; k >= 2; k -= 2) P = Subtract(Factorial(k), MultiplyHigh(d.u, P));
-    d.E = MultiplyHigh(d.u, P);
+    const uint64_t p10 = Factorial(10).hi - MultiplyHighWords(d.y.hi, Factorial(12).hi);
+    Words2 P = Subtract(Factorial(8), MultiplyHighByWord(d.y, p10));
+    P = Subtract(Factorial(6), MultiplyHigh(d.y, P));
+    P = Subtract(Factorial(4), MultiplyHigh(d.y, P));
+    P = Subtract(Factorial(2), MultiplyHigh(d.y, P));
+    d.E = MultiplyHigh(d.y, P);
     d.haveE = true;
   }
   return d.E;
 }
 
-// sin(i h + t) for the angle index i (mod 256), sign of t included.
+// sin(i h + t) for the angle index i (mod 1024), sign of t included.
 bool SineAt(Approx& v, Reduced& d, uint64_t i) {
-  const unsigned q = static_cast<unsigned>((i >> 6) & 3), n = static_cast<unsigned>(i & 63);
+  const unsigned q = static_cast<unsigned>((i >> 8) & 3), n = static_cast<unsigned>(i & 255);
   // sin(i h) = ±A, cos(i h) = ±B, the signs by quadrant.
   const bool aNegative = q >= 2, bNegative = q == 1 || q == 2;
   if (n == 0 && (q & 1) == 0) {
     // ±sin t, relative.
-    const Words2& D = SineTail(d);
-    v.w = Subtract(d.tn, MultiplyHigh(d.tn, D));
-    v.e = d.te;
-    v.err = d.tnErr + 5;  // tnErr < 2^61
+    Words2 tn;
+    long te;
+    uint64_t tnErr;
+    if (!NormalisedT(tn, te, tnErr, d)) return false;
+    v.w = Subtract(tn, MultiplyHigh(tn, SineTail(d)));
+    v.e = te;
+    v.err = tnErr + 5;  // tnErr < 2^63
     if ((v.w.hi >> 63) == 0) {
       v.w = ShiftLeft(v.w, 1);
       v.e -= 1;
@@ -374,8 +395,8 @@ bool SineAt(Approx& v, Reduced& d, uint64_t i) {
     v.negative = aNegative;
     return true;
   }
-  const Words2& A = T::kSineSteps[(q & 1) != 0 ? 64 - n : n];
-  const Words2& B = T::kSineSteps[(q & 1) != 0 ? n : 64 - n];
+  const Words2& A = T::kSineSteps[(q & 1) != 0 ? kQuarterTurn - n : n];
+  const Words2& B = T::kSineSteps[(q & 1) != 0 ? n : kQuarterTurn - n];
   const Words2 sinT = Subtract(d.T, MultiplyHigh(d.T, SineTail(d)));
   const Words2 p1 = MultiplyHigh(A, cosT);
   const Words2 p2 = MultiplyHigh(B, sinT);
@@ -395,15 +416,15 @@ bool SineAt(Approx& v, Reduced& d, uint64_t i) {
   }
   if (IsZero(sum)) return false;
   const int lz = 128 - BitLength(sum);
-  if (lz > 8) return false;  // not reached: |value| > 2^-6.45
+  if (lz > 10) return false;  // not reached: |value| > 2^-8.3
   v.w = ShiftLeft(sum, lz);
   v.e = -128 - lz;
   v.err = uint64_t{12} << lz;
   return true;
 }
 
-// f(x) for f = sin, cos (quarter 64) on a reduced argument.
-bool CircularValue(NTL::RR& r, const NTL::RR& x, unsigned quarter) {
+// f(x) for f = sin, cos (a quarter turn on) on a reduced argument.
+bool CircularValue(NTL::RR& r, const NTL::RR& x, uint64_t quarter) {
   Operand o;
   Reduced d;
   if (!ReadOperand(o, x) || !Reduce(d, o)) return false;
@@ -417,7 +438,7 @@ bool CircularValue(NTL::RR& r, const NTL::RR& x, unsigned quarter) {
 }  // namespace
 
 bool TwoLimbSine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, 0); }
-bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, 64); }
+bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, kQuarterTurn); }
 
 // tan x = sin x / cos x: with relative errors es and ec of the two (each at
 // most err 2^-127), the quotient's is below 1.01 (es + ec), so the quotient q
@@ -428,7 +449,7 @@ bool TwoLimbTangent(NTL::RR& r, const NTL::RR& x) {
   Reduced d;
   if (!ReadOperand(o, x) || !Reduce(d, o)) return false;
   Approx s, c;
-  if (!SineAt(s, d, d.K) || !SineAt(c, d, d.K + 64)) return false;
+  if (!SineAt(s, d, d.K) || !SineAt(c, d, d.K + kQuarterTurn)) return false;
   if (s.err > (uint64_t{1} << 40) || c.err > (uint64_t{1} << 40)) return false;
   const int shift = Less(s.w, c.w) ? 128 : 127;
   Approx v;

@@ -84,7 +84,7 @@ RR Near(const RR& c, long d, long s) {
 
 // The reduction's step times k (a whole or half number), rounded at `bits`
 // bits: arguments next to the steps of the reductions (multiples of ln 2 /
-// 4096, of pi / 128) and halfway between them.
+// 4096, of pi / 512) and halfway between them.
 RR StepTimes(bool pi, double k, long bits) {
   arb_t v, factor;
   arb_init(v);
@@ -92,7 +92,7 @@ RR StepTimes(bool pi, double k, long bits) {
   arb_set_d(factor, k);
   if (pi) {
     arb_const_pi(v, 300);
-    arb_mul_2exp_si(v, v, -7);
+    arb_mul_2exp_si(v, v, -9);
   } else {
     arb_const_log2(v, 300);
     arb_mul_2exp_si(v, v, -12);
@@ -132,7 +132,8 @@ std::vector<RR> EdgeArguments(const std::string& f, long p) {
     }
     // Multiples of the step, of a quarter or whole turn or of ln 2, and the
     // largest arguments the kernels take.
-    const double ks[] = {1, 63, 64, 65, 127, 128, 129, 256, 4095, 4096, 4097, 12345, -1, -64, -4096, -4097};
+    const double ks[] = {1, 63, 64, 65, 127, 128, 129, 255, 256, 257, 511, 512, 513, 1024, 4095, 4096, 4097, 12345,
+                         -1, -64, -256, -512, -4096, -4097};
     for (double k : ks) {
       const RR c = StepTimes(pi, k, bits);
       a.push_back(c);
@@ -290,7 +291,7 @@ TEST(TwoLimbKernels, TablesHoldTheirValues) {
     arb_sub_ui(v, v, 1, prec);
     Expect2(T::kExpFine[i], v, "2^(i/4096) " + std::to_string(i));
   }
-  for (int k = 2; k <= 15; ++k) {
+  for (int k = 2; k <= 12; ++k) {
     arb_fac_ui(v, k, prec);
     arb_inv(v, v, prec);
     Expect2(T::kCircularSeries[k - 2], v, "1/k! " + std::to_string(k));
@@ -301,16 +302,16 @@ TEST(TwoLimbKernels, TablesHoldTheirValues) {
     arb_div_ui(v, v, k, prec);
     Expect2(T::kLogSeries[k - 2], v, "1/k " + std::to_string(k));
   }
-  for (int i = 1; i < 64; ++i) {
+  for (int i = 1; i < 256; ++i) {
     arb_const_pi(v, prec);
     arb_mul_si(v, v, i, prec);
-    arb_mul_2exp_si(v, v, -7);
+    arb_mul_2exp_si(v, v, -9);
     arb_sin(v, v, prec);
-    Expect2(T::kSineSteps[i], v, "sin(i pi/128) " + std::to_string(i));
+    Expect2(T::kSineSteps[i], v, "sin(i pi/512) " + std::to_string(i));
   }
   arb_const_pi(v, prec);
-  arb_mul_2exp_si(v, v, -7);
-  Expect3(T::kPiStep, v, "pi/128");
+  arb_mul_2exp_si(v, v, -9);
+  Expect3(T::kPiStep, v, "pi/512");
   arb_const_log2(v, prec);
   Expect3(T::kLn2, v, "ln 2");
   arb_mul_2exp_si(v, v, -12);
