@@ -48,7 +48,7 @@ const Row kRows[] = {
     {"Arqpow",   {"0.7", "3"},   kRadians, {0, 0, 0}, {0, 0, 0}},
     {"Arqsin",   {"0.7"},        kRadians, {0, 0, 92}, {0, 0, 97}},
     {"Arqcos",   {"0.7"},        kRadians, {0, 0, 92}, {0, 0, 97}},
-    {"Arqtan",   {"0.7"},        kRadians, {0, 1, 92}, {1, 1, 98}},
+    {"Arqtan",   {"0.7"},        kRadians, {0, 1, 92}, {0, 1, 98}},
     {"Arqsin",   {"37.5"},       kDegrees, {0, 2, 64}, {2, 2, 96}},
     {"Arqcos",   {"37.5"},       kDegrees, {0, 2, 64}, {2, 2, 96}},
     {"Arqtan",   {"37.5"},       kDegrees, {0, 3, 65}, {4, 3, 99}},
