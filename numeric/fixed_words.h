@@ -64,10 +64,9 @@ inline Words2 Add(const Words2& a, const Words2& b, bool& carry) {
   return FromWide(s);
 #else
   Words2 s;
-  s.lo = a.lo + b.lo;
-  const uint64_t c = s.lo < a.lo;
-  s.hi = a.hi + b.hi + c;
-  carry = s.hi < a.hi || (s.hi == a.hi && c != 0);
+  const bool low = __builtin_add_overflow(a.lo, b.lo, &s.lo);
+  carry = __builtin_add_overflow(a.hi, b.hi, &s.hi);
+  carry |= __builtin_add_overflow(s.hi, static_cast<uint64_t>(low), &s.hi);
   return s;
 #endif
 }
@@ -108,10 +107,10 @@ inline int BitLength(const Words2& a) {
   return a.hi != 0 ? 128 - LeadingZeros(a.hi) : 64 - LeadingZeros(a.lo);
 }
 
-// floor(a * b / 2^128) less at most 2: with a = a1 2^64 + a0 and b likewise,
-// the sum a1 b1 + floor((a1 b0 + a0 b1) / 2^64), which leaves out the
-// fraction of the middle products (below 1) and a0 b0 / 2^128 (below 1). So
-// 0 <= a b / 2^128 - MultiplyHigh(a, b) < 2, with three word products.
+// floor(a * b / 2^128) less at most 2: 0 <= a b / 2^128 - MultiplyHigh(a, b)
+// < 2. With a 128-bit type, a = a1 2^64 + a0 and b likewise, the sum a1 b1 +
+// floor((a1 b0 + a0 b1) / 2^64), which leaves out the fraction of the middle
+// products (below 1) and a0 b0 / 2^128 (below 1): three word products.
 inline Words2 MultiplyHigh(const Words2& a, const Words2& b) {
 #if defined(__SIZEOF_INT128__)
   const Wide h11 = static_cast<Wide>(a.hi) * b.hi;
@@ -120,16 +119,26 @@ inline Words2 MultiplyHigh(const Words2& a, const Words2& b) {
   const Wide low = static_cast<Wide>(static_cast<uint64_t>(h10)) + static_cast<uint64_t>(h01);
   return FromWide(h11 + (h10 >> 64) + (h01 >> 64) + (low >> 64));
 #else
-  uint64_t h11, l11, h10, l10, h01, l01;
-  MultiplyWords(a.hi, b.hi, h11, l11);
-  MultiplyWords(a.hi, b.lo, h10, l10);
-  MultiplyWords(a.lo, b.hi, h01, l01);
-  const uint64_t low = l10 + l01;
-  const uint64_t carry = low < l10;
-  Words2 s{h11, l11};
-  s = Add(s, {0, h10});
-  s = Add(s, {0, h01});
-  return Add(s, {0, carry});
+  // On 32-bit halves, column by column from 2^64 up: the product columns of
+  // 2^0 and 2^32 (three 32 x 32 products, below 2^97 in all) are left out,
+  // so the result is low by less than 1.001.
+  const uint32_t x[4] = {static_cast<uint32_t>(a.lo), static_cast<uint32_t>(a.lo >> 32), static_cast<uint32_t>(a.hi),
+                         static_cast<uint32_t>(a.hi >> 32)};
+  const uint32_t y[4] = {static_cast<uint32_t>(b.lo), static_cast<uint32_t>(b.lo >> 32), static_cast<uint32_t>(b.hi),
+                         static_cast<uint32_t>(b.hi >> 32)};
+  uint64_t sum = 0;  // the column's low 64 bits
+  uint32_t over = 0;  // and the bits above
+  uint32_t out[4];
+  for (int k = 2; k <= 6; ++k) {
+    for (int i = k < 4 ? 0 : k - 3; i <= (k < 3 ? k : 3); ++i) {
+      over += __builtin_add_overflow(sum, static_cast<uint64_t>(x[i]) * y[k - i], &sum);
+    }
+    if (k >= 4) out[k - 4] = static_cast<uint32_t>(sum);
+    sum = (sum >> 32) | (static_cast<uint64_t>(over) << 32);
+    over = 0;
+  }
+  out[3] = static_cast<uint32_t>(sum);
+  return {(static_cast<uint64_t>(out[3]) << 32) | out[2], (static_cast<uint64_t>(out[1]) << 32) | out[0]};
 #endif
 }
 

@@ -98,7 +98,7 @@ bool Decide(NTL::RR& r, const Approx& a) {
 //
 // Reduction (units of 2^-192): t~ = floor(|x| 2^192) -/+ k C~ with C~ the
 // constant ln2/4096 to nearest, |k| < 2^27 * 4096/ln2 < 2^40, so
-// |t~ - t| <= 1 + |k|/2 < 2^40: below 2^-151. T = floor(t~ 2^-64) in units of
+// |t~ - t| <= 1 + |k|/2 < 2^40 units: below 2^-152. T = floor(t~ 2^-64) in units of
 // u: |T - t| <= 1.001u, T < 2^-12.5.
 //
 // Series: e^t - 1 = t + t^2 (c2 + t (c3 + ... + t c8)), c_k = 1/k!, left
@@ -110,9 +110,11 @@ bool Decide(NTL::RR& r, const Approx& a) {
 //
 // Tables: G = a + b + MH(a, b) for the fractions a of 2^(i/64) and b of
 // 2^(j/4096): within 0.5 + 0.5 + 2 + 0.51 = 3.51u of their product's.
-// Result: 1 + R with R = G + F + MH(G, F): within 3.51 + 3.13 + 2 + 0.01 <
-// 8.7u. The 128-bit mantissa is (2^128 + R) / 2, its bit dropped: within
-// 8.7/2 + 1/2 < 5 ulps. Taken as 8.
+// Result: 1 + R = (1 + G)(1 + F) with R = G + F + MH(G, F): G's error
+// counts (1 + F) < 1.001 times, F's (1 + G) < 2 times, and MH adds 2u:
+// within 3.52 + 6.26 + 2 < 11.8u. The 128-bit mantissa is (2^128 + R) / 2,
+// its last bit (u, half an ulp) dropped: within 11.8/2 + 1/2 < 6.4 ulps.
+// Taken as 8.
 constexpr uint64_t kExpErrorUlps = 8;
 constexpr double kStepsPerUnit = 4096.0 / 0.693147180559945309417;
 
