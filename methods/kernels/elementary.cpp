@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels: each is one of Arb's functions (or a short
 // composition of them) behind the rounding loop of rounded.h; e^x, ln x,
-// sin x, cos x and tan x try the two-word kernels (two_limb.h) first.
+// sin x, cos x, tan x, sinh x, cosh x and tanh x try the two-word kernels
+// (two_limb.h) first.
 #include "methods/kernels/kernels.h"
 
 #include <arb.h>
@@ -314,16 +315,20 @@ bool ArcTangent2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
 }
 
 // sinh x = x + x^3/6 + ..., cosh x = 1 + x^2/2 + ..., tanh x = x - x^3/3 + ...,
-// asinh x = x - x^3/6 + ..., atanh x = x + x^3/3 + ...; acosh 1 = 0.
+// asinh x = x - x^3/6 + ..., atanh x = x + x^3/3 + ...; acosh 1 = 0. sinh,
+// cosh and tanh try the two-word kernels first.
 bool HyperbolicSine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicSine(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, false);
   return RoundedOf(r, arb_sinh, x);
 }
 bool HyperbolicCosine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicCosine(r, x)) return true;
   if (BelowResolution(x)) return One(r);
   return RoundedOf(r, arb_cosh, x);
 }
 bool HyperbolicTangent(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicTangent(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, true);
   return RoundedOf(r, arb_tanh, x);
 }

@@ -118,11 +118,10 @@ bool Decide(NTL::RR& r, const Approx& a) {
 constexpr uint64_t kExpErrorUlps = 8;
 constexpr double kStepsPerUnit = 4096.0 / 0.693147180559945309417;
 
-}  // namespace
-
-bool TwoLimbExponential(NTL::RR& r, const NTL::RR& x) {
-  Operand o;
-  if (!ReadOperand(o, x) || o.bits + o.e > 27 || o.bits + o.e < -130) return false;
+// e^x within kExpErrorUlps; false for |x| >= 2^27 or below 2^-130 and for a
+// value next to a power of 2.
+bool ExpApprox(Approx& v, const Operand& o) {
+  if (o.bits + o.e > 27 || o.bits + o.e < -130) return false;
   const Words4 X = Fixed192(o);
   const Words4 C = Widen(T::kLn2Step);
   // |k| from the double estimate, corrected by whole steps until t lies in
@@ -165,12 +164,114 @@ bool TwoLimbExponential(NTL::RR& r, const NTL::RR& x) {
   const Words2 G = Add(Add(a, b, c1), MultiplyHigh(a, b), c2);
   const Words2 R = Add(Add(G, F, c3), MultiplyHigh(G, F), c4);
   if (c1 || c2 || c3 || c4) return false;  // the value next to 2: Arb's
-  Approx v;
   v.w = ShiftRight(R, 1);
   v.w.hi |= uint64_t{1} << 63;
   v.e = static_cast<long>(k >> 12) - 127;  // k >> 12 = floor(k / 4096)
   v.err = kExpErrorUlps;
   v.negative = false;
+  return true;
+}
+
+// a + b or a - b for values a > b > 0 (so a.e >= b.e). b, shifted to a's
+// last bit, is low by less than one ulp of a and its error shrinks with it:
+// the sum lies within a.err + b.err/2^d + 2 ulps (one more when a carry
+// drops a bit), the difference within that times 2^lz for the lz bits its
+// normalisation shifts in (at most 48: a difference that small goes to Arb).
+bool Combine(Approx& v, const Approx& a, const Approx& b, bool subtract) {
+  const long d = a.e - b.e;
+  const Words2 shifted = d < 128 ? ShiftRight(b.w, static_cast<int>(d)) : Words2{0, 0};
+  const uint64_t err = a.err + (d < 64 ? b.err >> d : 0) + 2;
+  v.negative = false;
+  if (!subtract) {
+    bool carry;
+    v.w = Add(a.w, shifted, carry);
+    v.e = a.e;
+    v.err = err;
+    if (carry) {
+      v.w = ShiftRight(v.w, 1);
+      v.w.hi |= uint64_t{1} << 63;
+      v.e += 1;
+      v.err = err / 2 + 2;
+    }
+    return true;
+  }
+  const Words2 difference = Subtract(a.w, shifted);
+  if (IsZero(difference)) return false;
+  const int lz = 128 - BitLength(difference);
+  if (lz > 48) return false;
+  v.w = ShiftLeft(difference, lz);
+  v.e = a.e - lz;
+  v.err = err << lz;
+  return true;
+}
+
+// n / d, each within its err ulps: with relative errors en and ed (each at
+// most err 2^-127), the quotient's is below 1.01 (en + ed), so the quotient q
+// in [2^127, 2^128), low by less than one ulp from the division, lies within
+// 2.02 (err_n + err_d) + 1 ulps: taken as 3 (err_n + err_d) + 1.
+bool Ratio(Approx& v, const Approx& n, const Approx& d) {
+  if (n.err > (uint64_t{1} << 40) || d.err > (uint64_t{1} << 40)) return false;
+  const int shift = Less(n.w, d.w) ? 128 : 127;
+  v.w = Quotient(n.w, shift, d.w);
+  v.e = n.e - d.e - shift;
+  v.err = 3 * (n.err + d.err) + 1;
+  v.negative = n.negative != d.negative;
+  return true;
+}
+
+// e^|x| and e^-|x|.
+bool ExpPair(Approx& up, Approx& down, Operand& o) {
+  o.negative = false;
+  if (!ExpApprox(up, o)) return false;
+  o.negative = true;
+  return ExpApprox(down, o);
+}
+
+}  // namespace
+
+bool TwoLimbExponential(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Approx v;
+  return ReadOperand(o, x) && ExpApprox(v, o) && Decide(r, v);
+}
+
+// cosh x = (e^|x| + e^-|x|)/2, sinh x = ±(e^|x| - e^-|x|)/2, tanh x =
+// ±(e^|x| - e^-|x|)/(e^|x| + e^-|x|).
+bool TwoLimbHyperbolicCosine(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Approx up, down, v;
+  if (!ReadOperand(o, x) || !ExpPair(up, down, o) || !Combine(v, up, down, false)) return false;
+  v.e -= 1;
+  return Decide(r, v);
+}
+
+bool TwoLimbHyperbolicSine(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Approx up, down, v;
+  if (!ReadOperand(o, x)) return false;
+  const bool negative = o.negative;
+  if (!ExpPair(up, down, o) || !Combine(v, up, down, true)) return false;
+  v.e -= 1;
+  v.negative = negative;
+  return Decide(r, v);
+}
+
+bool TwoLimbHyperbolicTangent(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Approx up, down, n, d, v;
+  if (!ReadOperand(o, x)) return false;
+  const bool negative = o.negative;
+  if (o.bits + o.e >= 7) {
+    // |x| >= 64: 1 - tanh|x| < 2 e^-128 < 2^-(p+1), half an ulp below 1, so
+    // tanh x rounds to ±1.
+    NTL::set(r);
+    if (negative) NTL::negate(r, r);
+    return true;
+  }
+  if (!ExpPair(up, down, o) || !Combine(n, up, down, true) || !Combine(d, up, down, false) || !Ratio(v, n, d)) {
+    return false;
+  }
+  v.negative = negative;
   return Decide(r, v);
 }
 
@@ -442,23 +543,14 @@ bool CircularValue(NTL::RR& r, const NTL::RR& x, uint64_t quarter) {
 bool TwoLimbSine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, 0); }
 bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x) { return CircularValue(r, x, kQuarterTurn); }
 
-// tan x = sin x / cos x: with relative errors es and ec of the two (each at
-// most err 2^-127), the quotient's is below 1.01 (es + ec), so the quotient q
-// in [2^127, 2^128), low by less than one ulp from the division, lies within
-// 2.02 (err_s + err_c) + 1 ulps: taken as 3 (err_s + err_c) + 1.
+// tan x = sin x / cos x.
 bool TwoLimbTangent(NTL::RR& r, const NTL::RR& x) {
   Operand o;
   Reduced d;
   if (!ReadOperand(o, x) || !Reduce(d, o)) return false;
-  Approx s, c;
-  if (!SineAt(s, d, d.K) || !SineAt(c, d, d.K + kQuarterTurn)) return false;
-  if (s.err > (uint64_t{1} << 40) || c.err > (uint64_t{1} << 40)) return false;
-  const int shift = Less(s.w, c.w) ? 128 : 127;
-  Approx v;
-  v.w = Quotient(s.w, shift, c.w);
-  v.e = s.e - c.e - shift;
-  v.err = 3 * (s.err + c.err) + 1;
-  v.negative = (s.negative != c.negative) != o.negative;
+  Approx s, c, v;
+  if (!SineAt(s, d, d.K) || !SineAt(c, d, d.K + kQuarterTurn) || !Ratio(v, s, c)) return false;
+  if (o.negative) v.negative = !v.negative;
   return Decide(r, v);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// e^x, ln x, sin x, cos x and tan x at working precisions of up to
+// e^x, ln x, sin x, cos x, tan x, cosh x, sinh x and tanh x at working
+// precisions of up to
 // kTwoLimbMostBits bits, in fixed point on machine words (numeric/
 // fixed_words.h): a table, a short series and a stated error bound, then the
 // rounding loop's own test, that every point of the error interval rounds to
@@ -24,6 +25,9 @@ bool TwoLimbLog(NTL::RR& r, const NTL::RR& x);          // x > 0
 bool TwoLimbSine(NTL::RR& r, const NTL::RR& x);         // |x| < 2^40
 bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x);       // |x| < 2^40
 bool TwoLimbTangent(NTL::RR& r, const NTL::RR& x);      // |x| < 2^40
+bool TwoLimbHyperbolicCosine(NTL::RR& r, const NTL::RR& x);  // |x| < 2^27
+bool TwoLimbHyperbolicSine(NTL::RR& r, const NTL::RR& x);    // |x| < 2^27
+bool TwoLimbHyperbolicTangent(NTL::RR& r, const NTL::RR& x); // |x| < 2^27
 
 }  // namespace kernels
 }  // namespace arq
