@@ -186,6 +186,19 @@ inline Words4 MultiplyByWord(const Words3& a, uint64_t b) {
   return r;
 }
 
+// a * b exactly.
+inline Words4 MultiplyFull(const Words2& a, const Words2& b) {
+  const Words3 low = MultiplyByWord(a, b.lo), high = MultiplyByWord(a, b.hi);
+  Words4 r{{low.lo, 0, 0, 0}};
+  bool c1, c2;
+  const Words2 mid = Add(Words2{low.hi, low.mid}, Words2{high.mid, high.lo}, c1);
+  r.w[1] = mid.lo;
+  r.w[2] = mid.hi;
+  const Words2 top = Add(Words2{0, high.hi}, Words2{0, static_cast<uint64_t>(c1)}, c2);
+  r.w[3] = top.lo;
+  return r;
+}
+
 inline int Compare(const Words4& a, const Words4& b) {
   for (int i = 3; i >= 0; --i) {
     if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;

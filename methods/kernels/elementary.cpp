@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels: each is one of Arb's functions (or a short
 // composition of them) behind the rounding loop of rounded.h; e^x, ln x,
-// sin x, cos x, tan x, sinh x, cosh x and tanh x try the two-word kernels
-// (two_limb.h) first.
+// x^y, sin x, cos x, tan x, sinh x, cosh x and tanh x try the two-word
+// kernels (two_limb.h) first.
 #include "methods/kernels/kernels.h"
 
 #include <arb.h>
@@ -216,8 +216,11 @@ bool Ln10(NTL::RR& r) {
 
 // Integer and half-integer exponents are multiplied out by Arb (exactly,
 // while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary
-// number only when x is a 2^j-th power a^(2^j); it is then a^n.
+// number only when x is a 2^j-th power a^(2^j); it is then a^n. The
+// two-word kernel goes first for x > 0: it answers only correctly rounded
+// values, exact ones among them unless they lie on a rounding boundary.
 bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
+  if (NTL::sign(x) > 0 && TwoLimbPower(r, x, y)) return true;
   const long j = -y.exponent();
   if (j >= 2 && NTL::sign(x) > 0 && j < NTL_BITS_PER_LONG) {
     if (ExactRoot(gRoot, x, j)) {

@@ -299,11 +299,8 @@ namespace {
 // halving below (a value near 0, x near 1, then fails the test).
 constexpr uint64_t kLogErrorU = 6;
 
-}  // namespace
-
-bool TwoLimbLog(NTL::RR& r, const NTL::RR& x) {
-  Operand o;
-  if (!ReadOperand(o, x) || o.negative) return false;
+// ln x within its err ulps; false for x = 1 and for |ln x| < 2^-40.
+bool LogApprox(Approx& v, const Operand& o) {
   const Words2 W = ShiftLeft(o.m, 128 - o.bits);
   const long E = o.e + o.bits - 1;
   if (E == 0 && W.lo == 0 && W.hi == uint64_t{1} << 63) return false;  // ln 1 = 0
@@ -331,12 +328,48 @@ bool TwoLimbLog(NTL::RR& r, const NTL::RR& x) {
   const Words4 V = E >= 0 ? Add(EL, F4) : Subtract(EL, F4);  // |E| ln 2 > F when E < 0
   const int b = BitLength(V);
   if (b <= 152) return false;  // |ln x| < 2^-40: too close to 0 for 6u
-  Approx v;
   v.w = Top(V, b);
   v.e = b - 128 - 192;
   v.err = b >= 192 ? kLogErrorU + 1 : (kLogErrorU << (192 - b)) + 1;
   v.negative = E < 0;
-  return Decide(r, v);
+  return true;
+}
+
+// x^y = e^P, P = y ln x, for x > 0. With L = ln x within err_L ulps (2^eL
+// each) and P~ the top 128 bits of y L (exact as an operand, low by less than
+// its last bit 2^eP), |P~ - y ln x| < d = |y| err_L 2^eL + 2^eP, and
+// e^(y ln x) = e^P~ e^(P - P~) lies within 8 ulps of e^P~'s approximation
+// plus 1.01 d 2^128 ulps more (d < 2^-80 here). Both terms are bounded by
+// powers of two from the exponents; a d too large for them goes to Arb.
+bool PowerApprox(Approx& v, const Operand& x, const Operand& y) {
+  Approx L;
+  if (!LogApprox(L, x)) return false;
+  const Words4 product = MultiplyFull(L.w, y.m);
+  const int n = BitLength(product);
+  Operand P;
+  P.m = n > 128 ? Top(product, n) : Words2{product.w[1], product.w[0]};
+  P.e = L.e + y.e + (n > 128 ? n - 128 : 0);
+  P.bits = BitLength(P.m);
+  P.negative = L.negative != y.negative;
+  const long a = y.bits + y.e + L.e + 128, b = P.e + 128;
+  if (a > 40 || b > 40 || L.err > (uint64_t{1} << 20)) return false;
+  if (!ExpApprox(v, P)) return false;
+  v.err += ((L.err + L.err / 64 + 1) << (a > 0 ? a : 0)) + (uint64_t{2} << (b > 0 ? b : 0));
+  return true;
+}
+
+}  // namespace
+
+bool TwoLimbLog(NTL::RR& r, const NTL::RR& x) {
+  Operand o;
+  Approx v;
+  return ReadOperand(o, x) && !o.negative && LogApprox(v, o) && Decide(r, v);
+}
+
+bool TwoLimbPower(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
+  Operand ox, oy;
+  Approx v;
+  return ReadOperand(ox, x) && !ox.negative && ReadOperand(oy, y) && PowerApprox(v, ox, oy) && Decide(r, v);
 }
 
 namespace {

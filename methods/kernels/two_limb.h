@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// e^x, ln x, sin x, cos x, tan x, cosh x, sinh x and tanh x at working
+// e^x, ln x, x^y, sin x, cos x, tan x, cosh x, sinh x and tanh x at working
 // precisions of up to
 // kTwoLimbMostBits bits, in fixed point on machine words (numeric/
 // fixed_words.h): a table, a short series and a stated error bound, then the
@@ -22,6 +22,7 @@ constexpr long kTwoLimbMostBits = 120;
 
 bool TwoLimbExponential(NTL::RR& r, const NTL::RR& x);  // |x| < 2^27
 bool TwoLimbLog(NTL::RR& r, const NTL::RR& x);          // x > 0
+bool TwoLimbPower(NTL::RR& r, const NTL::RR& x, const NTL::RR& y);  // x > 0, |y ln x| < 2^27
 bool TwoLimbSine(NTL::RR& r, const NTL::RR& x);         // |x| < 2^40
 bool TwoLimbCosine(NTL::RR& r, const NTL::RR& x);       // |x| < 2^40
 bool TwoLimbTangent(NTL::RR& r, const NTL::RR& x);      // |x| < 2^40

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The two-word kernels (methods/kernels/two_limb.h) side by side with the Arb
 // path they stand in front of (the rounding loop on arb_exp, arb_log,
-// arb_sin, arb_cos, arb_tan, arb_cosh, arb_sinh, arb_tanh): wherever a
+// arb_sin, arb_cos, arb_tan, arb_cosh, arb_sinh, arb_tanh, arb_pow): wherever a
 // two-word kernel answers, the same bits, on random arguments at 53 to 120
 // bits and at the edges of its reductions; on random arguments it answers
 // nearly always; and every table entry lies within half a unit of its value.
@@ -9,6 +9,7 @@
 #include <gmp.h>
 
 #include <random>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,51 @@ TEST(TwoLimbKernels, MatchArbAtTheEdges) {
       if (p <= 115) {
         EXPECT_GT(tally.answered, 0) << f.name << " at " << p << " bits";
       }
+    }
+  }
+}
+
+// x^y against arb_pow: random bases and exponents, whole and half exponents,
+// bases next to 1 and to powers of two.
+TEST(TwoLimbKernels, PowerMatchesArb) {
+  std::mt19937_64 g(20260105);
+  for (long p : kPrecisions) {
+    NTL::RRPush keep;
+    RR::SetPrecision(p);
+    std::vector<std::pair<RR, RR>> cases;
+    for (int n = 0; n < 2000; ++n) {
+      const long bits = n % 4 == 3 ? 128 : p;
+      const RR x = Random(g, bits, -8, 8, false);
+      RR y;
+      if (n % 3 == 0) {
+        y = NTL::conv<RR>(static_cast<long>(g() % 80) - 40);
+        if (n % 6 == 0) y = Exact(2 * NTL::conv<ZZ>(static_cast<long>(g() % 40)) + 1, -1);
+      } else {
+        y = Random(g, p, -10, 6, true);
+      }
+      if (NTL::IsZero(y)) continue;
+      cases.push_back({x, y});
+    }
+    for (long k : {1L, 20L, 60L}) {
+      cases.push_back({Near(Exact(NTL::conv<ZZ>(1), 0), 1, k), NTL::conv<RR>(1000000)});
+      cases.push_back({Near(Exact(NTL::conv<ZZ>(1), 0), -1, k), Exact(NTL::conv<ZZ>(-3), -1)});
+      cases.push_back({Near(Exact(NTL::conv<ZZ>(1), 10), 1, p - 10 - k % 3), NTL::conv<RR>(3)});
+    }
+    cases.push_back({NTL::conv<RR>(3), NTL::conv<RR>(2)});
+    cases.push_back({NTL::conv<RR>(2), NTL::conv<RR>(10)});
+    cases.push_back({NTL::conv<RR>(10), NTL::conv<RR>(-2)});
+    long answered = 0;
+    for (const auto& c : cases) {
+      RR got, want;
+      if (!arq::kernels::TwoLimbPower(got, c.first, c.second)) continue;
+      ++answered;
+      ASSERT_TRUE(arq::kernels::RoundedOf(want, arb_pow, c.first, c.second));
+      ASSERT_TRUE(got.mantissa() == want.mantissa() && got.exponent() == want.exponent())
+          << "pow(" << Show(c.first) << ", " << Show(c.second) << ") at " << p << " bits: " << Show(got) << ", Arb "
+          << Show(want);
+    }
+    if (p <= 100) {
+      EXPECT_GT(answered, static_cast<long>(cases.size()) * 9 / 10) << "pow at " << p << " bits";
     }
   }
 }
