@@ -352,9 +352,10 @@ bool PowerApprox(Approx& v, const Operand& x, const Operand& y) {
   P.bits = BitLength(P.m);
   P.negative = L.negative != y.negative;
   const long a = y.bits + y.e + L.e + 128, b = P.e + 128;
-  if (a > 40 || b > 40 || L.err > (uint64_t{1} << 20)) return false;
+  const uint64_t scaled = L.err + L.err / 64 + 1;  // err_L 1.01, rounded up
+  if (b > 40 || (a > 0 && (a > 40 || (scaled >> (62 - a)) != 0))) return false;
   if (!ExpApprox(v, P)) return false;
-  v.err += ((L.err + L.err / 64 + 1) << (a > 0 ? a : 0)) + (uint64_t{2} << (b > 0 ? b : 0));
+  v.err += (a >= 0 ? scaled << a : (a > -64 ? scaled >> -a : 0) + 1) + (uint64_t{2} << (b > 0 ? b : 0));
   return true;
 }
 
