@@ -31,16 +31,18 @@ const KeptNumbers kKept{gAngle, gTangentAngle, gCosine};
 // whose binary magnitude passes the limit either way is refused before the
 // product is formed (a large one fails the 1e300 bound anyway, a tiny one's
 // radian value lies beyond the limit too), so the conversion stays far from
-// the ends of the exponent range. In radians x keeps all its bits.
-ErrorOrNull Radians(RR& a, const RR& x) {
-  a = x;
+// the ends of the exponent range. In radians the angle is x itself, all its
+// bits, not copied; in degrees it is formed in a.
+ErrorOrNull Radians(const RR*& angle, RR& a, const RR& x) {
+  angle = &x;
   if (!PluginState::AngleInRadians) {
     const RR& pi = ValidPi();
     if (labs(BinaryMagnitude(x)) > MagnitudeLimit) return ErrOverflow;
     NTL::mul(a, x, pi);
     NTL::div(a, a, 180.0);
+    angle = &a;
   }
-  if (AbsAbove(a, LimitAt(kCircularArgumentLimit))) return ErrOverflow;
+  if (AbsAbove(*angle, LimitAt(kCircularArgumentLimit))) return ErrOverflow;
   return nullptr;
 }
 
@@ -50,9 +52,9 @@ using Kernel = bool (*)(RR& r, const RR& x);
 // in degrees of the exact angle of x degrees (the radian value only decides
 // the bound).
 ErrorOrNull InAngleUnit(RR& r, const RR& x, Kernel inRadians, Kernel inDegrees) {
-  RR& a = gAngle;
-  if (ErrorOrNull error = Radians(a, x)) return error;
-  const bool ok = PluginState::AngleInRadians ? inRadians(r, a) : inDegrees(r, x);
+  const RR* a;
+  if (ErrorOrNull error = Radians(a, gAngle, x)) return error;
+  const bool ok = PluginState::AngleInRadians ? inRadians(r, *a) : inDegrees(r, x);
   return ok ? nullptr : ErrOverflow;
 }
 
@@ -62,7 +64,9 @@ ErrorOrNull Cosine(RR& r, const RR& x) { return InAngleUnit(r, x, kernels::Cosin
 // The cosine of a, rounded to nearest, is zero at every precision or at none,
 // so the zero test is made on the cosine at 53 bits. In degrees it is zero
 // exactly at the odd multiples of 90, which the degree kernel tells without
-// computing the cosine.
+// computing the cosine. In radians it is never zero (a is a binary number,
+// pi/2 is irrational), so the test is made only after the tangent's kernel
+// has found no finite value: it then tells the pole's error from the range's.
 bool CosineIsZero(const RR& a) {
   NTL::RRPush keep;
   RR::SetPrecision(53);
@@ -70,14 +74,15 @@ bool CosineIsZero(const RR& a) {
 }
 
 ErrorOrNull Tangent(RR& r, const RR& x) {
-  RR& a = gTangentAngle;
-  if (ErrorOrNull error = Radians(a, x)) return error;
+  const RR* angle;
+  if (ErrorOrNull error = Radians(angle, gTangentAngle, x)) return error;
+  const RR& a = *angle;
   if (!PluginState::AngleInRadians) {
     if (kernels::CosineDegreesIsZero(x)) return ErrInfinity;
     return kernels::TangentDegrees(r, x) ? nullptr : ErrOverflow;
   }
-  if (CosineIsZero(a)) return ErrInfinity;
-  return kernels::Tangent(r, a) ? nullptr : ErrOverflow;
+  if (kernels::Tangent(r, a)) return nullptr;
+  return CosineIsZero(a) ? ErrInfinity : ErrOverflow;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The elementary kernels: each is one of Arb's functions (or a short
-// composition of them) behind the rounding loop of rounded.h.
+// composition of them) behind the rounding loop of rounded.h; e^x, ln x,
+// x^y, sin x, cos x, tan x, sinh x, cosh x and tanh x try the two-word
+// kernels (two_limb.h) first.
 #include "methods/kernels/kernels.h"
 
 #include <arb.h>
@@ -10,6 +12,7 @@
 #include "numeric/rr_kept.h"
 #include "methods/kernels/rounded.h"
 #include "methods/kernels/tiny.h"
+#include "methods/kernels/two_limb.h"
 #include "numeric/release_registry.h"
 
 namespace arq {
@@ -170,12 +173,15 @@ bool Tiny(NTL::RR& r, const NTL::RR& x, bool towardZero) {
 
 }  // namespace
 
-// e^x rounds to 1 below 2^-(p+1) whatever the sign of x.
+// e^x rounds to 1 below 2^-(p+1) whatever the sign of x. The two-word
+// kernel goes first: it answers only correctly rounded values, and its
+// arguments are seldom that small.
 bool Exponential(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbExponential(r, x)) return true;
   if (BinaryMagnitude(x) < -NTL::RR::precision()) return One(r);
   return RoundedOf(r, arb_exp, x);
 }
-bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return RoundedOf(r, arb_log, x); }
+bool NaturalLog(NTL::RR& r, const NTL::RR& x) { return TwoLimbLog(r, x) || RoundedOf(r, arb_log, x); }
 bool DecimalLog(NTL::RR& r, const NTL::RR& x) {
   long k;
   if (IsPowerOfTen(k, x)) {
@@ -210,8 +216,11 @@ bool Ln10(NTL::RR& r) {
 
 // Integer and half-integer exponents are multiplied out by Arb (exactly,
 // while the bits allow). For y = n / 2^j, n odd and j >= 2, x^y is a binary
-// number only when x is a 2^j-th power a^(2^j); it is then a^n.
+// number only when x is a 2^j-th power a^(2^j); it is then a^n. The
+// two-word kernel goes first for x > 0: it answers only correctly rounded
+// values, exact ones among them unless they lie on a rounding boundary.
 bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
+  if (NTL::sign(x) > 0 && TwoLimbPower(r, x, y)) return true;
   const long j = -y.exponent();
   if (j >= 2 && NTL::sign(x) > 0 && j < NTL_BITS_PER_LONG) {
     if (ExactRoot(gRoot, x, j)) {
@@ -227,15 +236,19 @@ bool Power(NTL::RR& r, const NTL::RR& x, const NTL::RR& y) {
 }
 
 // sin x = x - x^3/6 + ..., cos x = 1 - x^2/2 + ..., tan x = x + x^3/3 + ...
+// (the two-word kernels first, as for e^x).
 bool Sine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbSine(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, true);
   return RoundedOf(r, arb_sin, x);
 }
 bool Cosine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbCosine(r, x)) return true;
   if (BelowResolution(x)) return One(r);
   return RoundedOf(r, arb_cos, x);
 }
 bool Tangent(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbTangent(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, false);
   return RoundedOf(r, arb_tan, x);
 }
@@ -305,16 +318,20 @@ bool ArcTangent2(NTL::RR& r, const NTL::RR& y, const NTL::RR& x) {
 }
 
 // sinh x = x + x^3/6 + ..., cosh x = 1 + x^2/2 + ..., tanh x = x - x^3/3 + ...,
-// asinh x = x - x^3/6 + ..., atanh x = x + x^3/3 + ...; acosh 1 = 0.
+// asinh x = x - x^3/6 + ..., atanh x = x + x^3/3 + ...; acosh 1 = 0. sinh,
+// cosh and tanh try the two-word kernels first.
 bool HyperbolicSine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicSine(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, false);
   return RoundedOf(r, arb_sinh, x);
 }
 bool HyperbolicCosine(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicCosine(r, x)) return true;
   if (BelowResolution(x)) return One(r);
   return RoundedOf(r, arb_cosh, x);
 }
 bool HyperbolicTangent(NTL::RR& r, const NTL::RR& x) {
+  if (TwoLimbHyperbolicTangent(r, x)) return true;
   if (BelowResolution(x)) return Tiny(r, x, true);
   return RoundedOf(r, arb_tanh, x);
 }
