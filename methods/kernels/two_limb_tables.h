@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The constant tables of the two-word kernels (two_limb.cpp), each entry
-// rounded to nearest at the bits named (computed with 400-bit arithmetic; the
+// rounded to nearest at the bits named (written by scripts/two-limb-tables with 400-bit arithmetic; the
 // side-by-side test tests/unit/test_two_limb_kernels.cpp holds every entry to
 // Arb's value). Fractions are in units of 2^-128 (Words2) or 2^-192 (Words3).
 #ifndef ARQ_METHODS_KERNELS_TWO_LIMB_TABLES_H
