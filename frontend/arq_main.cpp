@@ -2,11 +2,11 @@
 // arq: a calculator that runs REALbasic-style statements through the
 // stand-in host and the Arq plug-in.
 #include <errno.h>
-#include <sys/stat.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>

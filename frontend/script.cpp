@@ -2,8 +2,8 @@
 #include "frontend/script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <utility>

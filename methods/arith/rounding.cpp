@@ -11,9 +11,9 @@
 #include "methods/guards.h"
 #include "methods/handlers.h"
 #include "methods/method_shape.h"
-#include "numtext/errors.h"
 #include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
+#include "numtext/errors.h"
 
 namespace arq {
 

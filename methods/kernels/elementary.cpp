@@ -9,11 +9,11 @@
 
 #include <NTL/ZZ.h>
 
-#include "numeric/rr_kept.h"
 #include "methods/kernels/rounded.h"
 #include "methods/kernels/tiny.h"
 #include "methods/kernels/two_limb.h"
 #include "numeric/release_registry.h"
+#include "numeric/rr_kept.h"
 
 namespace arq {
 namespace kernels {

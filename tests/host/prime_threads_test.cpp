@@ -6,8 +6,8 @@
 // The plug-in's private copy uses the libntl.so this test links, so seeding
 // NTL here seeds the plug-in's bases too: a call through the host and
 // NTL::ProbPrime here can be given the same stream and compared.
-#include <gtest/gtest.h>
 #include <gmp.h>
+#include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <atomic>

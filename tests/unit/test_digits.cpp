@@ -11,8 +11,8 @@
 #include <NTL/ZZ.h>
 #include <gtest/gtest.h>
 
-#include "numtext/digits.h"
 #include "numeric/zz_mpz.h"
+#include "numtext/digits.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <gmp.h>
 
 #include <random>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
