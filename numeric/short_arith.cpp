@@ -227,7 +227,7 @@ bool ShortFromInteger(NTL::RR& z, const NTL::ZZ& a, long precision) {
   }
   const Limb* d = NTL::ZZ_limbs_get(a);
   if (BitLength(d, n) > precision) return false;
-  Limb v[kWordLimbs];
+  Limb v[kWordLimbs] = {};  // n limbs copied; zeroed for the compiler, which cannot see a != 0
   for (long i = 0; i < n; ++i) v[i] = d[i];
   const long zeros = TrailingZeroBits(v);
   const mp_size_t size = zeros != 0 ? ShiftRight(v, v, n, zeros) : n;
