@@ -29,6 +29,7 @@ the time, is always followed by another reseed before any Arqrnd.
 import argparse
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
