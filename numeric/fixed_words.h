@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // Unsigned integers of two, three and four 64-bit words for fixed-point
-// work on machine words, the same on every build: a 64 x 64 -> 128-bit
-// product is one instruction where the compiler has a 128-bit integer type
-// and four 32 x 32 -> 64-bit products of the halves where it has not (the
-// 32-bit builds). Words are written most significant first.
+// work on machine words, the same on every build, on the limb toolkit's
+// word product (one instruction where the compiler has a 128-bit integer
+// type, four 32 x 32 -> 64-bit products of the halves where it has not).
+// Words are written most significant first.
 #ifndef ARQ_NUMERIC_FIXED_WORDS_H
 #define ARQ_NUMERIC_FIXED_WORDS_H
 
@@ -13,6 +13,8 @@
 
 #include <NTL/RR.h>
 #include <NTL/ZZ_limbs.h>
+
+#include "numeric/limb_words.h"
 
 namespace arq::fixed_words {
 
@@ -27,25 +29,9 @@ struct Words4 {
   uint64_t w[4];
 };
 
-inline int LeadingZeros(uint64_t v) { return __builtin_clzll(v); }  // v != 0
-inline int TrailingZeros(uint64_t v) { return __builtin_ctzll(v); }  // v != 0
-
-// hi * 2^64 + lo := a * b exactly.
-inline void MultiplyWords(uint64_t a, uint64_t b, uint64_t& hi, uint64_t& lo) {
-#if defined(__SIZEOF_INT128__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  hi = static_cast<uint64_t>(p >> 64);
-  lo = static_cast<uint64_t>(p);
-#else
-  const uint64_t a0 = static_cast<uint32_t>(a), a1 = a >> 32;
-  const uint64_t b0 = static_cast<uint32_t>(b), b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  // Below 3 * 2^32: no overflow.
-  const uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-  lo = (mid << 32) | static_cast<uint32_t>(p00);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-#endif
-}
+using limb_words::MultiplyWords;  // low := a * b, high its upper word
+using limb_words::WordLeadingZeros;
+using limb_words::WordTrailingZeros;
 
 inline bool IsZero(const Words2& a) { return (a.hi | a.lo) == 0; }
 inline bool Less(const Words2& a, const Words2& b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
@@ -104,7 +90,7 @@ inline Words2 ShiftLeft(const Words2& a, int s) {  // 0 <= s < 128
 
 // The bits of a (a != 0).
 inline int BitLength(const Words2& a) {
-  return a.hi != 0 ? 128 - LeadingZeros(a.hi) : 64 - LeadingZeros(a.lo);
+  return a.hi != 0 ? 128 - WordLeadingZeros(a.hi) : 64 - WordLeadingZeros(a.lo);
 }
 
 // floor(a * b / 2^128) less at most 2: 0 <= a b / 2^128 - MultiplyHigh(a, b)
@@ -145,24 +131,24 @@ inline Words2 MultiplyHigh(const Words2& a, const Words2& b) {
 // floor(a * b / 2^64) less at most 1 for a fraction b of one word: a1 b +
 // floor(a0 b / 2^64), which leaves out a fraction below 1. Two word products.
 inline Words2 MultiplyHighByWord(const Words2& a, uint64_t b) {
-  uint64_t h1, l1, h0, l0;
-  MultiplyWords(a.hi, b, h1, l1);
-  MultiplyWords(a.lo, b, h0, l0);
+  uint64_t h1, h0;
+  const uint64_t l1 = MultiplyWords(a.hi, b, h1);
+  MultiplyWords(a.lo, b, h0);
   return Add(Words2{h1, l1}, Words2{0, h0});
 }
 
 // floor(a * b / 2^64) for single words.
 inline uint64_t MultiplyHighWords(uint64_t a, uint64_t b) {
-  uint64_t h, l;
-  MultiplyWords(a, b, h, l);
+  uint64_t h;
+  MultiplyWords(a, b, h);
   return h;
 }
 
 // a * b exactly.
 inline Words3 MultiplyByWord(const Words2& a, uint64_t b) {
   uint64_t h1, l1, h0, l0;
-  MultiplyWords(a.hi, b, h1, l1);
-  MultiplyWords(a.lo, b, h0, l0);
+  l1 = MultiplyWords(a.hi, b, h1);
+  l0 = MultiplyWords(a.lo, b, h0);
   Words3 r;
   r.lo = l0;
   r.mid = l1 + h0;
@@ -173,9 +159,9 @@ inline Words3 MultiplyByWord(const Words2& a, uint64_t b) {
 // a * b modulo 2^256 (exact when it fits).
 inline Words4 MultiplyByWord(const Words3& a, uint64_t b) {
   uint64_t h2, l2, h1, l1, h0, l0;
-  MultiplyWords(a.hi, b, h2, l2);
-  MultiplyWords(a.mid, b, h1, l1);
-  MultiplyWords(a.lo, b, h0, l0);
+  l2 = MultiplyWords(a.hi, b, h2);
+  l1 = MultiplyWords(a.mid, b, h1);
+  l0 = MultiplyWords(a.lo, b, h0);
   Words4 r;
   r.w[0] = l0;
   r.w[1] = l1 + h0;
@@ -235,7 +221,7 @@ inline Words4 Widen(const Words3& a) { return {{a.lo, a.mid, a.hi, 0}}; }
 // The bits of a (0 for 0).
 inline int BitLength(const Words4& a) {
   for (int i = 3; i >= 0; --i) {
-    if (a.w[i] != 0) return 64 * i + 64 - LeadingZeros(a.w[i]);
+    if (a.w[i] != 0) return 64 * i + 64 - WordLeadingZeros(a.w[i]);
   }
   return 0;
 }
@@ -300,7 +286,7 @@ inline Words2 WordsOf(const NTL::ZZ& z) {
 // keeps them. False, target unchanged, when the binary magnitude lies outside
 // (-bound, bound).
 inline bool StoreWords(NTL::RR& target, Words2 v, long e, bool negative, long bound) {
-  const int zeros = v.lo != 0 ? TrailingZeros(v.lo) : 64 + TrailingZeros(v.hi);
+  const int zeros = v.lo != 0 ? WordTrailingZeros(v.lo) : 64 + WordTrailingZeros(v.hi);
   v = ShiftRight(v, zeros);
   e += zeros;
   if (e <= -bound || e + BitLength(v) >= bound) return false;

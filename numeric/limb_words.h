@@ -50,6 +50,8 @@ inline int TrailingZeros(Limb v) {
   }
 }
 inline long WordBits(uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+inline int WordLeadingZeros(uint64_t v) { return __builtin_clzll(v); }   // v != 0
+inline int WordTrailingZeros(uint64_t v) { return __builtin_ctzll(v); }  // v != 0
 
 // GMP's MPN_NORMALIZE: the size without the zero limbs on top.
 inline mp_size_t NormalizedSize(const Limb* d, mp_size_t n) {
