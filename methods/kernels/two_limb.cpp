@@ -153,8 +153,8 @@ bool ExpApprox(Approx& v, const Operand& o) {
   const int64_t k = o.negative ? -static_cast<int64_t>(K) : static_cast<int64_t>(K);
   const Words2 tu{t.w[2], t.w[1]};
 
-  Words2 P = T::kExpSeries[6];
-  for (int i = 5; i >= 0; --i) P = Add(T::kExpSeries[i], MultiplyHigh(tu, P));
+  Words2 P = T::kInverseFactorials[6];
+  for (int i = 5; i >= 0; --i) P = Add(T::kInverseFactorials[i], MultiplyHigh(tu, P));
   const Words2 F = Add(tu, MultiplyHigh(tu, MultiplyHigh(tu, P)));
 
   const uint64_t bitsOfK = static_cast<uint64_t>(k);
@@ -472,7 +472,7 @@ bool NormalisedT(Words2& tn, long& te, uint64_t& tnErr, const Reduced& d) {
 
 // c_k of the circular series: 1/k!, k = 2 to 12, in u and (the top word)
 // in units of 2^-64.
-const Words2& Factorial(int k) { return T::kCircularSeries[k - 2]; }
+const Words2& Factorial(int k) { return T::kInverseFactorials[k - 2]; }
 
 const Words2& SineTail(Reduced& d) {
   if (!d.haveD) {

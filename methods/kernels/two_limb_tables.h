@@ -150,8 +150,9 @@ inline constexpr Words2 kExpFine[64] = {
     {0x02b338c811703529ULL, 0x1e9416ce91bef2bfULL},
     {0x02be6e199c811791ULL, 0xc48088d19fcb573fULL},
 };
-// 1/k! for k = 2 to 8, to nearest at 2^-128.
-inline constexpr Words2 kExpSeries[7] = {
+// 1/k! for k = 2 to 12, to nearest at 2^-128: the series of e^x (to 8) and of the
+// circular functions.
+inline constexpr Words2 kInverseFactorials[11] = {
     {0x8000000000000000ULL, 0x0000000000000000ULL},
     {0x2aaaaaaaaaaaaaaaULL, 0xaaaaaaaaaaaaaaabULL},
     {0x0aaaaaaaaaaaaaaaULL, 0xaaaaaaaaaaaaaaabULL},
@@ -159,6 +160,10 @@ inline constexpr Words2 kExpSeries[7] = {
     {0x005b05b05b05b05bULL, 0x05b05b05b05b05b0ULL},
     {0x000d00d00d00d00dULL, 0x00d00d00d00d00d0ULL},
     {0x0001a01a01a01a01ULL, 0xa01a01a01a01a01aULL},
+    {0x00002e3bc74aad8eULL, 0x671f5583911ca003ULL},
+    {0x0000049f93edde27ULL, 0xd71cbbc05b4fa99aULL},
+    {0x0000006b99159fd5ULL, 0x138e3f9d1f92e0dfULL},
+    {0x00000008f76c77fcULL, 0x6c4bdaa26d4c3d68ULL},
 };
 // ln 2 / 4096 and ln 2, to nearest at 2^-192.
 inline constexpr Words3 kLn2Step = {0x000b17217f7d1cf7ULL, 0x9abc9e3b39803f2fULL, 0x6af40f343267298bULL};
@@ -422,20 +427,6 @@ inline constexpr Words2 kSineSteps[257] = {
     {0xfffb10b4dc96dabbULL, 0xb47903f7a19f8ee2ULL},
     {0xfffec42c7454926bULL, 0x38e310779edfec68ULL},
     {0xffffffffffffffffULL, 0xffffffffffffffffULL},
-};
-// 1/k! for k = 2 to 12, to nearest at 2^-128.
-inline constexpr Words2 kCircularSeries[11] = {
-    {0x8000000000000000ULL, 0x0000000000000000ULL},
-    {0x2aaaaaaaaaaaaaaaULL, 0xaaaaaaaaaaaaaaabULL},
-    {0x0aaaaaaaaaaaaaaaULL, 0xaaaaaaaaaaaaaaabULL},
-    {0x0222222222222222ULL, 0x2222222222222222ULL},
-    {0x005b05b05b05b05bULL, 0x05b05b05b05b05b0ULL},
-    {0x000d00d00d00d00dULL, 0x00d00d00d00d00d0ULL},
-    {0x0001a01a01a01a01ULL, 0xa01a01a01a01a01aULL},
-    {0x00002e3bc74aad8eULL, 0x671f5583911ca003ULL},
-    {0x0000049f93edde27ULL, 0xd71cbbc05b4fa99aULL},
-    {0x0000006b99159fd5ULL, 0x138e3f9d1f92e0dfULL},
-    {0x00000008f76c77fcULL, 0x6c4bdaa26d4c3d68ULL},
 };
 // pi / 512, to nearest at 2^-192.
 inline constexpr Words3 kPiStep = {0x01921fb54442d184ULL, 0x69898cc51701b839ULL, 0xa252049c1114cf99ULL};

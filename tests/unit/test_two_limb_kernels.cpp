@@ -346,8 +346,7 @@ TEST(TwoLimbKernels, TablesHoldTheirValues) {
   for (int k = 2; k <= 12; ++k) {
     arb_fac_ui(v, k, prec);
     arb_inv(v, v, prec);
-    Expect2(T::kCircularSeries[k - 2], v, "1/k! " + std::to_string(k));
-    if (k <= 8) Expect2(T::kExpSeries[k - 2], v, "1/k! " + std::to_string(k));
+    Expect2(T::kInverseFactorials[k - 2], v, "1/k! " + std::to_string(k));
   }
   for (int k = 2; k <= 10; ++k) {
     arb_set_ui(v, 1);
