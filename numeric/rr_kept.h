@@ -19,13 +19,16 @@
 #include <NTL/ZZ.h>
 
 #include "numeric/kept.h"
+#include "numeric/limb_words.h"
 
 namespace arq {
 
 // The m with 2^(m-1) <= |x| < 2^m; 0 for zero.
 inline long BinaryMagnitude(const NTL::RR& x) {
-  if (NTL::IsZero(x)) return 0;
-  return NTL::NumBits(x.mantissa()) + x.exponent();
+  const long n = x.mantissa().size();
+  if (n == 0) return 0;
+  return limb_words::BitLength(reinterpret_cast<const limb_words::Limb*>(NTL::ZZ_limbs_get(x.mantissa())), n) +
+         x.exponent();
 }
 
 // z := a / b at the working precision (NTL's div); b is not zero.
