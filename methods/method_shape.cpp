@@ -45,11 +45,12 @@ void TrimAfterWideCall() {
   gWideCall = false;
 }
 
-// Copies an argument into the TextBuffer: false when it does not fit
-// (CopyArgument). Marks the call wide for a text of kWideText bytes or more.
-bool CopyArgumentText(HostString s) {
-  if (HostStringLength(s) >= kWideText) gWideCall = true;
-  return CopyArgument(s);
+// Copies an argument into the TextBuffer: its length, or -1 when it does not
+// fit (CopyArgument). Marks the call wide for a text of kWideText bytes or more.
+long CopyArgumentText(HostString s) {
+  const int32_t n = HostStringLength(s);
+  if (n >= kWideText) gWideCall = true;
+  return CopyArgument(s) ? n : -1;
 }
 
 // Whether the copied argument is the keyword "last": one 4-byte compare and
@@ -68,13 +69,14 @@ bool IsKeyword(const char* text) {
 // copy), otherwise its text converted into the scratch; null, with the
 // TextBuffer emptied, when the text is not a number.
 const RR* ReadValue(RR& scratch, HostString s) {
-  if (!CopyArgumentText(s)) return nullptr;
+  const long n = CopyArgumentText(s);
+  if (n < 0) return nullptr;
   if (IsKeyword(TextBuffer)) {
     const RR* last = &PluginState::LastValue;
     if (NTL::NumBits(last->mantissa()) > RR::precision()) gWideCall = true;
     return last;
   }
-  if (!ReadNumberText(scratch, TextBuffer, static_cast<size_t>(HostStringLength(s)))) {
+  if (!ReadNumberText(scratch, TextBuffer, static_cast<size_t>(n))) {
     TextBuffer[0] = '\0';
     return nullptr;
   }
@@ -84,9 +86,10 @@ const RR* ReadValue(RR& scratch, HostString s) {
 // The integer argument: the floor of LastValue for the keyword, held to the
 // text bound, otherwise its integer text.
 bool ReadInteger(ZZ& target, HostString s) {
-  if (!CopyArgumentText(s)) return false;
+  const long n = CopyArgumentText(s);
+  if (n < 0) return false;
   if (IsKeyword(TextBuffer)) return FloorWithinTextLimit(target, PluginState::LastValue);
-  return ReadIntegerText(target, TextBuffer, static_cast<size_t>(HostStringLength(s)));
+  return ReadIntegerText(target, TextBuffer, static_cast<size_t>(n));
 }
 
 enum class Keep { kStore, kShowOnly };
