@@ -14,10 +14,11 @@ often; nested calls and joined texts; literals of every shape the argument
 reader knows, good and bad, with exponents up to the reader's bound; the
 random stream from fixed seeds; the prime test on small and large integers.
 
-The method set is methods/methods.def's; this file keeps only what it does
-with each method (ROLE and the argument tables below). A method listed there
-without a role here, or a role for a method not listed, stops the script with
-an error naming it. --methods prints the methods this file has data for, one
+The method set is methods/methods.def's, and so is each method's role (what
+it answers and takes decides how it is called; OWN_ROLE names the few with
+statements of their own); this file keeps the argument tables below. A
+method whose row fits no role, or data here for a method not listed, stops
+the script with an error naming it. --methods prints the methods this file has data for, one
 a line. --stats prints what the script of that seed and length holds (calls
 of each method, precision blocks, "last", nesting, prime tests) instead of
 the script.
@@ -38,9 +39,9 @@ import method_list  # noqa: E402  the one reader of methods/methods.def
 DEFAULT_SEED = 20261225
 DEFAULT_STATEMENTS = 30000
 
-# What the script does with each method. The generator draws from these in
-# this order, so that a seed keeps its script when rows move in the method
-# list; a new method goes at the end of its role's group.
+# What the script does with each method: its role, from its row in
+# methods/methods.def (what it answers and what it takes), or a role of its
+# own (OWN_ROLE).
 #   unary       one text argument, a text answer: a statement or an argument
 #   binary      two text arguments, a text answer
 #   comparison  two text arguments, a Boolean answer: a statement only
@@ -49,28 +50,32 @@ DEFAULT_STATEMENTS = 30000
 #   mode        a setting without arguments
 #   query       a setting read without arguments
 #   precision, reseed, random, prime: statements of their own
-ROLE = {
-    "Arqsqrt": "unary", "Arqsqr": "unary", "Arqrec": "unary", "Arqexp": "unary",
-    "Arqlog": "unary", "Arqsin": "unary", "Arqcos": "unary", "Arqtan": "unary",
-    "Arqasin": "unary", "Arqacos": "unary", "Arqatan": "unary", "Arqsinh": "unary",
-    "Arqcosh": "unary", "Arqtanh": "unary", "Arqasinh": "unary", "Arqacosh": "unary",
-    "Arqatanh": "unary", "Arqlog10": "unary", "Arqexp10": "unary", "Arqfact": "unary",
-    "Arqerf": "unary", "Arqerfc": "unary", "Arqparse": "unary", "Arqfloor": "unary",
-    "Arqceil": "unary", "Arqround": "unary", "Arqabs": "unary",
-    "Arqadd": "binary", "Arqsub": "binary", "Arqmul": "binary", "Arqdiv": "binary",
-    "Arqatan2": "binary", "Arqpow": "binary", "Arqmax": "binary", "Arqmin": "binary",
-    "Arqmod": "binary",
-    "Arqeq": "comparison", "Arqgt": "comparison", "Arqlt": "comparison",
-    "ArqgtEq": "comparison", "ArqltEq": "comparison",
-    "Arqpi": "constant",
-    "Arqnz": "test",
-    "ArqsetRadianMode": "mode", "ArqsetDegreeMode": "mode",
-    "ArqsetPrecision": "precision",
-    "ArqgetPrecision": "query", "ArqisItRadianMode": "query",
-    "Arqreseed": "reseed",
-    "Arqrnd": "random",
-    "ArqisItPrime": "prime",
-}
+# The generator draws from the roles in ROLE_ORDER and from each role's
+# methods in the list's order, so that a new method (a row at the end of the
+# list) goes at the end of its role's group and a seed keeps its script.
+OWN_ROLE = {"ArqsetPrecision": "precision", "Arqreseed": "reseed", "ArqisItPrime": "prime"}
+ROLE_ORDER = ("unary", "binary", "comparison", "constant", "test", "mode", "precision", "query",
+              "reseed", "random", "prime")
+
+
+def role_of(m):
+    """The role a method's row gives it (a method_list.Method), or None."""
+    if m.name in OWN_ROLE:
+        return OWN_ROLE[m.name]
+    texts = all(t == "HostString" for t in m.types)
+    if m.answer in ("Decimal", "IntegerText", "Shown") and texts:
+        return {0: "constant", 1: "unary", 2: "binary"}.get(m.parameters)
+    if m.answer == "Boolean" and texts:
+        return {1: "test", 2: "comparison"}.get(m.parameters)
+    if m.answer == "Setting" and not m.types:
+        return "mode" if m.result == "void" else "query"
+    if m.answer == "Random" and not m.types:
+        return "random"
+    return None
+
+
+LISTED = method_list.read()
+ROLE = {m.name: role_of(m) for role in ROLE_ORDER for m in LISTED if role_of(m) == role}
 # The parameter count each role calls with, checked against the method list.
 ARITY = {"unary": 1, "binary": 2, "comparison": 2, "constant": 0, "test": 1, "mode": 0,
          "query": 0, "precision": 1, "reseed": 1, "random": 0, "prime": 2}
@@ -206,13 +211,13 @@ class NoData(Exception):
 
 def read_method_list():
     """The methods of methods/methods.def, in its order: (name, parameter count)."""
-    return [(m.name, m.parameters) for m in method_list.read()]
+    return [(m.name, m.parameters) for m in LISTED]
 
 
 def data_names():
     """Every method this file holds data for: ROLE's, then any other table's."""
     names = list(ROLE)
-    for table in (DOMAIN, PAIRS, NARROW, CHAIN):
+    for table in (OWN_ROLE, DOMAIN, PAIRS, NARROW, CHAIN):
         names += [m for m in table if m not in names]
     return names
 
@@ -222,7 +227,7 @@ def groups(listed):
     (name, parameter count) has its data here and nothing here is stale;
     NoData otherwise, naming each method at fault."""
     counts = dict(listed)
-    faults = ["%s: listed in methods/methods.def, but has no ROLE here" % m
+    faults = ["%s: listed in methods/methods.def, but its row fits no role: give it one in OWN_ROLE" % m
               for m, _ in listed if m not in ROLE]
     for m in data_names():
         if m not in counts:

@@ -271,7 +271,7 @@ def main():
         except RuntimeError as e:
             failed.append(str(e))
 
-    tool("the random script", "ROLE in scripts/lib/random_script.py",
+    tool("the random script", "OWN_ROLE in scripts/lib/random_script.py, for a row that fits no role",
          [sys.executable, os.path.join(root, "scripts", "lib", "random_script.py"), "--methods"])
     if a.replay:
         tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"])
