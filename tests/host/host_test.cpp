@@ -86,8 +86,10 @@ TEST(HostDeclarations, ParsesTheShapesThePluginRegisters) {
   }
 }
 
-// The plug-in's 51 rows, in registration order, with their exact texts.
-const char* const kMethodTable[] = {
+// The rows the plug-in has published, in registration order, with their
+// exact texts: a program built against them finds them there in every later
+// release, so they stay first and unchanged.
+const char* const kPublishedRows[] = {
     "Arqadd(xRStr As String, yRStr As String) As String",
     "Arqsub(xRStr As String, yRStr As String) As String",
     "Arqmul(xRStr As String, yRStr As String) As String",
@@ -141,15 +143,39 @@ const char* const kMethodTable[] = {
     "ArqisItPrime(inputString As String, numTrials As Integer) As String",
 };
 
+// The declaration texts of the method list's rows, in its order, read off
+// the file's text (the last string of each ARQ_METHOD row), not through the
+// macros the plug-in's table is built with.
+std::vector<std::string> ListedDeclarations() {
+  std::ifstream in(ARQ_METHOD_LIST);
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("ARQ_METHOD(", 0) != 0) continue;
+    const size_t end = line.rfind('"');
+    const size_t start = end == std::string::npos || end == 0 ? std::string::npos : line.rfind('"', end - 1);
+    if (start == std::string::npos) {
+      ADD_FAILURE() << "a row without a declaration: " << line;
+      continue;
+    }
+    out.push_back(line.substr(start + 1, end - start - 1));
+  }
+  return out;
+}
+
 TEST(HostStartUp, VersionFiveBeforeRowsInTableOrderWithNullSetters) {
   Host h(ARQ_PLUGIN_PATH);
   EXPECT_EQ(h.reportedVersion(), 5);
   EXPECT_TRUE(h.versionBeforeRows());
-  ASSERT_EQ(h.registrations().size(), std::size(kMethodTable));
-  for (size_t i = 0; i < std::size(kMethodTable); ++i) {
+  const std::vector<std::string> listed = ListedDeclarations();
+  ASSERT_GE(listed.size(), std::size(kPublishedRows)) << "rows of " << ARQ_METHOD_LIST;
+  for (size_t i = 0; i < std::size(kPublishedRows); ++i)
+    EXPECT_EQ(listed[i], kPublishedRows[i]) << "row " << i + 1 << " of the list: a published row changed or moved";
+  ASSERT_EQ(h.registrations().size(), listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
     const rbhost::Registration& r = h.registrations()[i];
     SCOPED_TRACE(r.declarationText);
-    EXPECT_EQ(r.declarationText, kMethodTable[i]) << "row " << i + 1;
+    EXPECT_EQ(r.declarationText, listed[i]) << "row " << i + 1;
     EXPECT_TRUE(r.parsed);
     EXPECT_NE(r.handler, nullptr);
     EXPECT_EQ(r.setter, nullptr);
