@@ -16,6 +16,7 @@
 
 #include "methods/kernels/bridge.h"
 #include "methods/kernels/kernels.h"
+#include "tests/unit/kernel_rows.h"
 #include "tests/unit/mpfr_bridge.h"
 
 namespace {
@@ -88,39 +89,40 @@ RR Exact(double d) {
   return r;
 }
 
-struct Unary {
-  const char* name;
-  Kernel1 kernel;
-  Mpfr1 reference;
-  double lo, hi;                // random arguments
-  std::vector<double> edges;    // and these
-};
-
 // MPFR's exp10 under the kernel's name.
 int MpfrExp10(mpfr_ptr y, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_exp10(y, x, rnd); }
 
-const Unary kUnary[] = {
-    {"exp", arq::kernels::Exponential, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}},
-    {"log", arq::kernels::NaturalLog, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}},
-    {"log10", arq::kernels::DecimalLog, mpfr_log10, 1e-9, 1e9, {0.001, 7, 10, 1000, 1e22, 1e100, 1e300}},
-    {"exp10", arq::kernels::TenToThe, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}},
-    {"sin", arq::kernels::Sine, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}},
-    {"cos", arq::kernels::Cosine, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
-    {"tan", arq::kernels::Tangent, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}},
-    {"atan", arq::kernels::ArcTangent, mpfr_atan, -50, 50, {1e-20, 1, 1e10, -1e300}},
-    {"asin", arq::kernels::ArcSine, mpfr_asin, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
-    {"acos", arq::kernels::ArcCosine, mpfr_acos, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}},
-    {"sinh", arq::kernels::HyperbolicSine, mpfr_sinh, -50, 50, {1e-20, 0.09, 1e5}},
-    {"cosh", arq::kernels::HyperbolicCosine, mpfr_cosh, -50, 50, {1e-20, 0.09, -1e5}},
-    {"tanh", arq::kernels::HyperbolicTangent, mpfr_tanh, -20, 20, {1e-20, 0.09, 40}},
-    {"asinh", arq::kernels::InverseHyperbolicSine, mpfr_asinh, -1e6, 1e6, {1e-20, -0.09, 1e300}},
-    {"acosh", arq::kernels::InverseHyperbolicCosine, mpfr_acosh, 1, 1e6, {1 + 1e-15, 2, 1e300}},
-    {"atanh", arq::kernels::InverseHyperbolicTangent, mpfr_atanh, -1, 1, {1e-20, 0.09, 1 - 1e-16, -0.999}},
-};
+}  // namespace
+
+const std::vector<arqtest::UnaryKernel>& arqtest::UnaryKernels() {
+  // clang-format off
+  static const std::vector<UnaryKernel> rows = {
+      {"exp", arq::kernels::Exponential, mpfr_exp, -700, 700, {-1e-30, 1e-5, 1, 100000, -100000}, "0.7"},
+      {"log", arq::kernels::NaturalLog, mpfr_log, 1e-9, 1e9, {1e-300, 0.5, 1 - 1e-15, 1 + 1e-15, 2, 1e300}, "0.7"},
+      {"log10", arq::kernels::DecimalLog, mpfr_log10, 1e-9, 1e9, {0.001, 7, 10, 1000, 1e22, 1e100, 1e300}, "0.7"},
+      {"exp10", arq::kernels::TenToThe, MpfrExp10, -300, 300, {-1e-20, 0.5, 3, -3, 23, 1e6, 58290018}, "0.7"},
+      {"sin", arq::kernels::Sine, mpfr_sin, -10, 10, {1e-20, 3.141592653589793, 1e10, 1e300}, "0.7"},
+      {"cos", arq::kernels::Cosine, mpfr_cos, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}, "0.7"},
+      {"tan", arq::kernels::Tangent, mpfr_tan, -10, 10, {1e-20, 1.5707963267948966, 1e10, 1e300}, "0.7"},
+      {"atan", arq::kernels::ArcTangent, mpfr_atan, -50, 50, {1e-20, 1, 1e10, -1e300}, "0.7"},
+      {"asin", arq::kernels::ArcSine, mpfr_asin, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}, "0.7"},
+      {"acos", arq::kernels::ArcCosine, mpfr_acos, -1, 1, {1e-20, 0.5, 1 - 1e-16, -1}, "0.7"},
+      {"sinh", arq::kernels::HyperbolicSine, mpfr_sinh, -50, 50, {1e-20, 0.09, 1e5}, "0.7"},
+      {"cosh", arq::kernels::HyperbolicCosine, mpfr_cosh, -50, 50, {1e-20, 0.09, -1e5}, "0.7"},
+      {"tanh", arq::kernels::HyperbolicTangent, mpfr_tanh, -20, 20, {1e-20, 0.09, 40}, "0.7"},
+      {"asinh", arq::kernels::InverseHyperbolicSine, mpfr_asinh, -1e6, 1e6, {1e-20, -0.09, 1e300}, "0.7"},
+      {"acosh", arq::kernels::InverseHyperbolicCosine, mpfr_acosh, 1, 1e6, {1 + 1e-15, 2, 1e300}, "1.0001"},
+      {"atanh", arq::kernels::InverseHyperbolicTangent, mpfr_atanh, -1, 1, {1e-20, 0.09, 1 - 1e-16, -0.999}, "-0.7"},
+  };
+  // clang-format on
+  return rows;
+}
+
+namespace {
 
 TEST(ElementaryKernels, UnaryMatchMpfrAtTheSameBits) {
   NTL::SetSeed(ZZ(20261223));
-  for (const Unary& f : kUnary) {
+  for (const arqtest::UnaryKernel& f : arqtest::UnaryKernels()) {
     for (long p : kPrecisions) {
       NTL::RRPush keep;
       RR::SetPrecision(p);

@@ -19,6 +19,7 @@
 #include "methods/kernels/rounded.h"
 #include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
+#include "tests/unit/kernel_rows.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -42,36 +43,35 @@ RR Value(const char* text, long bits) {
 }
 
 // Every kernel that works in a scratch set, each on one argument (the
-// binary ones with a fixed second argument). `wide` is an argument at five
+// binary ones with a fixed second argument): the table of the elementary
+// kernels of one argument, then the others. `wide` is an argument at five
 // times the bits, as a "last" value can be.
 struct Call {
-  const char* name;
+  std::string name;
   std::function<bool(RR&, const RR&)> kernel;
   const char* argument;
 };
 
 const std::vector<Call>& Calls() {
-  static const std::vector<Call> calls = {
-      {"exp", arq::kernels::Exponential, "0.7"},
-      {"log", arq::kernels::NaturalLog, "0.7"},
-      {"log10", arq::kernels::DecimalLog, "0.7"},
-      {"exp10", arq::kernels::TenToThe, "0.7"},
-      {"pow", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("2.5", 60)); }, "0.7"},
-      {"pow exact root", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("0.75", 60)); }, "16"},
-      {"sin", arq::kernels::Sine, "0.7"},
-      {"tan", arq::kernels::Tangent, "0.7"},
-      {"atan2", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2(r, y, Value("0.3", 60)); }, "0.7"},
-      {"sin degrees", arq::kernels::SineDegrees, "737.5"},
-      {"cos degrees", arq::kernels::CosineDegrees, "37.5"},
-      {"tan degrees", arq::kernels::TangentDegrees, "100.25"},
-      {"asin degrees", arq::kernels::ArcSineDegrees, "0.7"},
-      {"atan2 degrees", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2Degrees(r, y, Value("0.3", 60)); }, "0.7"},
-      {"acosh", arq::kernels::InverseHyperbolicCosine, "1.0001"},
-      {"atanh", arq::kernels::InverseHyperbolicTangent, "-0.7"},
-      {"gamma", arq::kernels::Gamma, "7.5"},
-      {"factorial", arq::kernels::Factorial, "-0.5"},
-      {"erfc", arq::kernels::Erfc, "0.7"},
-  };
+  static const std::vector<Call> calls = [] {
+    std::vector<Call> all;
+    for (const arqtest::UnaryKernel& k : arqtest::UnaryKernels()) all.push_back({k.name, k.kernel, k.typical});
+    const std::vector<Call> others = {
+        {"pow", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("2.5", 60)); }, "0.7"},
+        {"pow exact root", [](RR& r, const RR& x) { return arq::kernels::Power(r, x, Value("0.75", 60)); }, "16"},
+        {"atan2", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2(r, y, Value("0.3", 60)); }, "0.7"},
+        {"sin degrees", arq::kernels::SineDegrees, "737.5"},
+        {"cos degrees", arq::kernels::CosineDegrees, "37.5"},
+        {"tan degrees", arq::kernels::TangentDegrees, "100.25"},
+        {"asin degrees", arq::kernels::ArcSineDegrees, "0.7"},
+        {"atan2 degrees", [](RR& r, const RR& y) { return arq::kernels::ArcTangent2Degrees(r, y, Value("0.3", 60)); }, "0.7"},
+        {"gamma", arq::kernels::Gamma, "7.5"},
+        {"factorial", arq::kernels::Factorial, "-0.5"},
+        {"erfc", arq::kernels::Erfc, "0.7"},
+    };
+    all.insert(all.end(), others.begin(), others.end());
+    return all;
+  }();
   return calls;
 }
 
