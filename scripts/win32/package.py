@@ -30,6 +30,9 @@ import sys
 import time
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import method_list  # noqa: E402  the one reader of methods/methods.def
+
 WIN = os.path.dirname(os.path.abspath(__file__))
 
 # The libraries built into the cache: Debian source package, name, folder in
@@ -290,7 +293,8 @@ def minimum_windows(root):
 def pages(root, fills):
     """The pages of the Windows archive as it holds them (CR LF line ends):
     the tour, the reference and README.txt, whose @NAME@ fields `fills` gives
-    (the oldest Windows comes from the import set)."""
+    (the oldest Windows comes from the import set, the number of methods from
+    the method list)."""
     files = {}
     with open(os.path.join(root, "examples/tour.arq"), "rb") as f:
         files["tour.arq"] = crlf(f.read())
@@ -299,7 +303,8 @@ def pages(root, fills):
             files["doc/" + d[len("docs/"):]] = crlf(f.read())
     with open(os.path.join(WIN, "README.txt.in"), "rb") as f:
         readme = f.read().decode("utf-8")
-    for k, v in dict(fills, MINIMUM_WINDOWS=minimum_windows(root)).items():
+    count = len(method_list.read(os.path.join(root, "methods", "methods.def")))
+    for k, v in dict(fills, MINIMUM_WINDOWS=minimum_windows(root), METHOD_COUNT=str(count)).items():
         readme = readme.replace("@%s@" % k, v)
     files["README.txt"] = crlf(readme.encode("utf-8"))
     return files
