@@ -42,7 +42,7 @@ struct Peer {
 #define ARB_TEST(e) ARB_OP(return (e))
 #define ARB_CODE(s) ARB_OP(s; return 0)
 #define NONE(why) nullptr, why
-#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, arb},
+#define PEER(m, bench, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, arb},
 
 constexpr Peer kPeers[] = {
 #include "bench/peers.def"

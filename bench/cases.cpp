@@ -19,41 +19,24 @@ namespace bench {
 namespace {
 
 using A = Arg;
-#define NO_CASE(m, why) {#m, -1, {A::U, A::U}, why}
-#define CASE0(m) {#m, 0, {A::U, A::U}, nullptr}
-#define CASE1(m, a) {#m, 1, {A::a, A::U}, nullptr}
-#define CASE2(m, a, b) {#m, 2, {A::a, A::b}, nullptr}
+// bench/peers.def's bench column: a method's arguments, or why it has no
+// case (the group is the Python tools').
+#define BENCH0(group) 0, {A::U, A::U}, nullptr
+#define BENCH1(group, a) 1, {A::a, A::U}, nullptr
+#define BENCH2(group, a, b) 2, {A::a, A::b}, nullptr
+#define NO_BENCH(group, why) -1, {A::U, A::U}, why
+#define PEER(m, bench, answer, mpfr, arb, mpmath, bc, oracle) {#m, bench},
 
-constexpr const char* kSetting = "a setting: it answers or changes a machine value, no number text";
-
-// A row for every method of the list, in the list's order.
 constexpr MethodCase kMethodCases[] = {
-    CASE2(Arqadd, V, W),   CASE2(Arqsub, V, W),   CASE2(Arqmul, V, W),   CASE2(Arqdiv, V, W),
-    CASE1(Arqsqrt, V),     CASE1(Arqsqr, V),      CASE1(Arqrec, V),      CASE1(Arqexp, U),
-    CASE1(Arqlog, V),      CASE1(Arqsin, U),      CASE1(Arqcos, U),      CASE1(Arqtan, U),
-    CASE1(Arqasin, U),     CASE1(Arqacos, U),     CASE1(Arqatan, U),     CASE2(Arqatan2, U, V),
-    NO_CASE(ArqsetRadianMode, kSetting),
-    NO_CASE(ArqsetDegreeMode, kSetting),
-    NO_CASE(ArqsetPrecision, kSetting),
-    NO_CASE(ArqgetPrecision, "a setting; it is the call the stand-in host's own cost is measured with"),
-    NO_CASE(ArqisItRadianMode, kSetting),
-    CASE1(Arqsinh, U),     CASE1(Arqcosh, U),     CASE1(Arqtanh, U),     CASE1(Arqasinh, U),
-    CASE1(Arqacosh, V),    CASE1(Arqatanh, U),    CASE1(Arqlog10, V),    CASE1(Arqexp10, U),
-    CASE2(Arqpow, V, W),   CASE1(Arqfact, U),     CASE1(Arqerf, U),      CASE1(Arqerfc, U),
-    CASE0(Arqpi),          CASE1(Arqparse, V),    CASE1(Arqfloor, A),    CASE1(Arqceil, A),
-    CASE1(Arqround, A),    CASE1(Arqnz, V),       CASE2(Arqeq, V, W),    CASE2(Arqgt, V, W),
-    CASE2(Arqlt, V, W),    CASE2(ArqgtEq, V, W),  CASE2(ArqltEq, V, W),  CASE2(Arqmax, V, W),
-    CASE2(Arqmin, V, W),   CASE2(Arqmod, A, N),   CASE1(Arqabs, NegV),
-    NO_CASE(Arqreseed, kSetting),
-    NO_CASE(Arqrnd, "the generator's next Double: no number text in or out"),
-    CASE2(ArqisItPrime, Prime, Trials),
+#include "bench/peers.def"
 };
 BENCH_COVERS_METHOD_LIST(kMethodCases);
 
-#undef NO_CASE
-#undef CASE0
-#undef CASE1
-#undef CASE2
+#undef PEER
+#undef NO_BENCH
+#undef BENCH0
+#undef BENCH1
+#undef BENCH2
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 // The benchmark cases shared by the plug-in, MPFR and Arb programs: which
 // methods are measured, on which argument texts, at which precisions. The
-// method set is the one list's (methods/methods.def); cases.cpp has a row for
-// every method, its arguments or why it has no case. The Python and bc
-// runners take the same texts from `arq_timer --list-cases`.
+// method set is the one list's (methods/methods.def); bench/peers.def's bench
+// column gives every method's arguments, or why it has no case. The Python
+// and bc runners take the same texts from `arq_timer --list-cases`.
 #ifndef ARQ_BENCH_CASES_H
 #define ARQ_BENCH_CASES_H
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
-// Each benchmark program keeps a table of its own data for every method of
-// the one list (methods/methods.def): a row a method, the method's name
-// first. BENCH_COVERS_METHOD_LIST(table) makes a method without a row, a row
-// naming no method and a method with two rows compile errors, so a method
-// added to the list cannot be left out of a benchmark without a word.
+// Each benchmark program keeps a table of its data for every method of the
+// one list (methods/methods.def): a row a method, the method's name first.
+// BENCH_COVERS_METHOD_LIST(table) makes a method without a row, a row naming
+// no method and a method with two rows compile errors, so a method added to
+// the list cannot be left out of a benchmark without a word.
 //
-// Rows are written with the macros CASE/NO_CASE (bench/cases.cpp) and PEER
-// (bench/peers.def, which the library programs and the fuzz oracle
-// include), the method's bare name the first argument: `bench/compare
-// --list-methods` reads the tables' names off those rows without a build.
+// The tables are made from the PEER rows of bench/peers.def (which
+// bench/cases.cpp, the library programs and the fuzz oracle include), the
+// method's bare name the first argument: `bench/compare --list-methods`
+// reads the names off those rows without a build.
 #ifndef ARQ_BENCH_METHOD_DATA_H
 #define ARQ_BENCH_METHOD_DATA_H
 

@@ -61,7 +61,7 @@ using Args = const std::vector<std::string>&;
 #define MPFR_TEST(e) MPFR_OP(return (e))
 #define MPFR_CODE(s) MPFR_OP(s; return 0)
 #define NONE(why) nullptr, why
-#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, mpfr},
+#define PEER(m, bench, answer, mpfr, arb, mpmath, bc, oracle) {#m, Render::answer, mpfr},
 
 constexpr Peer kPeers[] = {
 #include "bench/peers.def"

@@ -415,7 +415,7 @@ struct PeerCall {
 #define NONE(why) nullptr, nullptr
 #define PLAIN(why) why
 #define OWN nullptr
-#define PEER(m, answer, mpfr, arb, mpmath, bc, oracle) {#m, mpfr, oracle},
+#define PEER(m, bench, answer, mpfr, arb, mpmath, bc, oracle) {#m, mpfr, oracle},
 constexpr PeerCall kPeerCalls[] = {
 #include "bench/peers.def"
 };

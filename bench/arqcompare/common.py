@@ -14,7 +14,7 @@ from decimal import Decimal, InvalidOperation
 
 
 from . import peers
-from .methods import GROUP, METHODS, SOURCE
+from .methods import METHODS, SOURCE
 
 RUNNERS = ["arq", "mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
 PEERS = ["mpfr", "mpfr5", "lean", "arb", "mpmath", "bc", "limit"]
@@ -46,8 +46,8 @@ def most_at(table, digits):
 
 
 # Methods whose text path is measured against MPFR at the user's digits.
-TEXT_METHODS = [m for m in METHODS if GROUP.get(m) == "text"]
-TRANSCENDENTAL = [m for m in METHODS if GROUP.get(m) == "function"]
+TEXT_METHODS = [m for m in METHODS if peers.GROUP.get(m) == "text"]
+TRANSCENDENTAL = [m for m in METHODS if peers.GROUP.get(m) == "function"]
 TOP = TARGETS["table"]["time_digits"]  # digits where the absolute time limits apply
 
 # bc -l's expression for each method, from bench/peers.def ({0} and {1} are

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
 """The method set, from the one list (methods/methods.def, read by
-scripts/lib/method_list.py), the targets' group of each method, and the
-check that a Python table has a row for every method. Imports nothing of
-arqcompare, so every module can import it."""
+scripts/lib/method_list.py) and the check that a Python table has a row
+for every method. Imports nothing of arqcompare, so every module can import
+it."""
 import os
 import sys
 
@@ -15,29 +15,6 @@ METHODS = [m.name for m in LIST]
 FAMILY = {m.name: m.family for m in LIST}
 ANSWER = {m.name: m.answer for m in LIST}
 
-# What the targets hold each method to (bench/targets.json names the groups):
-#   text        the arithmetic, parsing and rounding methods (text in, a
-#               little arithmetic, text out)
-#   function    the elementary and special functions
-#   constant    pi, cached per precision
-#   prime       the prime test
-#   comparison  the Boolean methods
-#   setting     settings and the generator: not timed
-GROUP = {
-    "Arqadd": "text", "Arqsub": "text", "Arqmul": "text", "Arqdiv": "text", "Arqsqrt": "text",
-    "Arqsqr": "text", "Arqrec": "text", "Arqexp": "function", "Arqlog": "function", "Arqsin": "function",
-    "Arqcos": "function", "Arqtan": "function", "Arqasin": "function", "Arqacos": "function",
-    "Arqatan": "function", "Arqatan2": "function", "ArqsetRadianMode": "setting",
-    "ArqsetDegreeMode": "setting", "ArqsetPrecision": "setting", "ArqgetPrecision": "setting",
-    "ArqisItRadianMode": "setting", "Arqsinh": "function", "Arqcosh": "function", "Arqtanh": "function",
-    "Arqasinh": "function", "Arqacosh": "function", "Arqatanh": "function", "Arqlog10": "function",
-    "Arqexp10": "function", "Arqpow": "function", "Arqfact": "function", "Arqerf": "function",
-    "Arqerfc": "function", "Arqpi": "constant", "Arqparse": "text", "Arqfloor": "text", "Arqceil": "text",
-    "Arqround": "text", "Arqnz": "comparison", "Arqeq": "comparison", "Arqgt": "comparison",
-    "Arqlt": "comparison", "ArqgtEq": "comparison", "ArqltEq": "comparison", "Arqmax": "text",
-    "Arqmin": "text", "Arqmod": "text", "Arqabs": "text", "Arqreseed": "setting", "Arqrnd": "setting",
-    "ArqisItPrime": "prime",
-}
 
 def check(table, name):
     """A Python driver's table against the list: a method without a row, or
@@ -51,6 +28,3 @@ def check(table, name):
     if missing or strangers:
         raise SystemExit("%s: %s%s" % (name, ("no row for " + ", ".join(missing)) if missing else "",
                                        ("; rows of no method: " + ", ".join(strangers)) if strangers else ""))
-
-
-check(GROUP, "bench/arqcompare/methods.py GROUP")

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: LGPL-3.0-or-later
-"""bench/peers.def read for the Python tools: a method's answer kind and
-its mpmath and bc expressions (the C++ programs include the file itself).
-Standard library only, and nothing of arqcompare but the method list, so
-mpmath_bench.py and every module can import it."""
+"""bench/peers.def read for the Python tools: a method's benchmark case and
+targets' group, its answer kind and its mpmath and bc expressions (the C++
+programs include the file itself). Standard library only, and nothing of
+arqcompare but the method list, so mpmath_bench.py and every module can
+import it."""
 import ast
 import os
 import re
@@ -11,9 +12,16 @@ from collections import namedtuple
 from .methods import SOURCE, check
 
 PEERS_DEF = os.path.join(SOURCE, "bench", "peers.def")
-COLUMNS = ("method", "answer", "mpfr", "arb", "mpmath", "bc", "oracle")
+COLUMNS = ("method", "bench", "answer", "mpfr", "arb", "mpmath", "bc", "oracle")
 Row = namedtuple("Row", COLUMNS)
+# The bench column: the targets' group, the case's argument kinds (names of
+# bench::Arg), and why there is no case (None when there is one).
+Bench = namedtuple("Bench", ("group", "args", "none"))
+# The groups bench/targets.json may name (bench/peers.def's header says
+# what each holds).
+GROUPS = ("text", "function", "constant", "prime", "comparison", "setting")
 _NONE = re.compile(r'^NONE\((".*")\)$', re.S)
+_BENCH = re.compile(r"^(BENCH[012]|NO_BENCH)\((.*)\)$", re.S)
 
 
 def _fields(text):
@@ -45,6 +53,22 @@ def _value(field):
     return field
 
 
+def _bench(field, path, method):
+    """The bench column as a Bench; a malformed one stops the tool."""
+    m = _BENCH.match(field)
+    parts = _fields(m.group(2)) if m else []
+    if m and m.group(1) == "NO_BENCH":
+        ok = len(parts) == 2 and parts[1].startswith('"')
+        bench = Bench(parts[0], (), ast.literal_eval(parts[1]) if ok else None)
+    else:
+        ok = m is not None and len(parts) == 1 + int(m.group(1)[-1])
+        bench = Bench(parts[0] if parts else None, tuple(parts[1:]), None)
+    if not ok or bench.group not in GROUPS:
+        raise SystemExit("%s: %s's bench column %s is not BENCH0/1/2(group, kinds...) or NO_BENCH(group, \"why\") "
+                         "with a group of %s" % (path, method, field, ", ".join(GROUPS)))
+    return bench
+
+
 def read(path=PEERS_DEF):
     """{method: Row} of every PEER row."""
     with open(path) as f:
@@ -64,7 +88,8 @@ def read(path=PEERS_DEF):
             raise SystemExit("%s: the row %s has %d fields, not %d" % (path, fields[0], len(fields), len(COLUMNS)))
         if fields[0] in rows:
             raise SystemExit("%s: two rows for %s" % (path, fields[0]))
-        rows[fields[0]] = Row(*[fields[0], fields[1]] + [_value(v) for v in fields[2:]])
+        rows[fields[0]] = Row(*[fields[0], _bench(fields[1], path, fields[0]), fields[2]] +
+                              [_value(v) for v in fields[3:]])
         pos = i
     return rows
 
@@ -74,4 +99,6 @@ PEERS = read()
 # that reads the table (bench/compare --list-methods names them instead).
 check(PEERS, "bench/peers.def")
 BC = {m: r.bc for m, r in PEERS.items()}
+# What the targets hold each method to (bench/targets.json names the groups).
+GROUP = {m: r.bench.group for m, r in PEERS.items()}
 MPMATH = {m: (r.answer, r.mpmath) for m, r in PEERS.items()}

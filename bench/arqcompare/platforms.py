@@ -64,7 +64,8 @@ import time
 
 from .common import TARGETS, TRANSCENDENTAL, most_at
 from .long_calls import measure as measure_long_calls
-from .methods import GROUP, SOURCE as ROOT
+from .methods import SOURCE as ROOT
+from .peers import GROUP
 
 WIN = os.path.join(ROOT, "scripts", "win32")
 PLATFORMS = ["64-bit", "i386", "DLL"]

@@ -5,7 +5,7 @@ import math
 
 from .common import (FIT_HIGH, FIT_LOW, GRID_DIGITS, LABEL, LIBS, POWM, POWM_ROUNDS, PRIME, TARGETS, TEXT_METHODS,
                      TOP, fmt_time, most_at)
-from .methods import GROUP
+from .peers import GROUP
 
 T = TARGETS["table"]
 LEAN = TARGETS["lean"]

@@ -277,8 +277,8 @@ def main():
         tool("the fuzz harness", "fuzz/: the harness and its oracle", [a.replay, "--methods"])
     else:
         failed.append("the fuzz harness: no --replay given")
-    tool("the benchmark", "bench/cases.cpp, bench/peers.def (the peers and the oracle's plain calls), GROUP of "
-         "bench/arqcompare/methods.py", [os.path.join(root, "bench", "compare"), "--list-methods"])
+    tool("the benchmark", "a PEER row of bench/peers.def (the case and group, the peers, the oracle's plain calls)",
+         [os.path.join(root, "bench", "compare"), "--list-methods"])
     for what, where, find in (
             ("the case tables", "a statement in tests/cases/*.cases",
              lambda: case_table_names(root, set(registered))),
