@@ -917,7 +917,8 @@ struct Rule {
   Expected (*expect)(const std::string& name, const Args& args);
 };
 
-// Every method the oracle knows and the function that decides its answer.
+// Every method with checks or an answer of its own, and the function that
+// decides its answer (a method with neither takes the plain rule below).
 const Rule kRules[] = {
     // settings and random numbers
     {"ArqsetPrecision", SetPrecision},
@@ -975,9 +976,16 @@ const Rule kRules[] = {
     {"Arqerfc", OfNumbers<Special>},
 };
 
+// A method without a rule above whose bench/peers.def row is PLAIN has no
+// checks of its own: the peer's value, an unreadable argument refused.
+Expected PlainOnly(const std::string& name, const std::vector<Mp>& a) { return PlainPeer(name, a); }
+const Rule kPlainRule = {"", OfNumbers<PlainOnly>};
+
 const Rule* RuleFor(const std::string& name) {
   for (const Rule& rule : kRules)
     if (name == rule.name) return &rule;
+  for (const PeerCall& p : kPeerCalls)
+    if (name == p.method && p.why != nullptr && (p.unary != nullptr || p.binary != nullptr)) return &kPlainRule;
   return nullptr;
 }
 
