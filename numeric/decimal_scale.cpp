@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 #include "numeric/decimal_scale.h"
 
-#include <string.h>
-
-#include <NTL/ZZ_limbs.h>
-
 #include "numeric/kept.h"
+#include "numeric/limb_words.h"
 #include "numeric/release_registry.h"
 #include "numeric/rr_kept.h"
 
@@ -115,16 +112,11 @@ bool DivideByTenPower(NTL::RR& z, const mp_limb_t* whole, mp_size_t n, unsigned 
   const mp_limb_t* r = mpz_limbs_read(reciprocal.r);
   const mp_size_t rn = static_cast<mp_size_t>(mpz_size(reciprocal.r));
 
-  // P := N * R in full (mpn_mul wants the longer operand first).
-  mp_size_t pn = n + rn;
-  mp_limb_t* product = mpz_limbs_write(gProduct, pn);
-  if (n >= rn) {
-    mpn_mul(product, whole, n, r, rn);
-  } else {
-    mpn_mul(product, r, rn, whole, n);
-  }
+  // P := N * R in full.
+  mp_limb_t* product = mpz_limbs_write(gProduct, n + rn);
+  mp_size_t pn = limb_words::MultiplyLimbs(product, whole, n, r, rn);
   if (product[pn - 1] == 0) --pn;
-  const long length = static_cast<long>(mpn_sizeinbase(product, pn, 2));  // L
+  const long length = limb_words::BitLength(product, pn);  // L
 
   // The window: bits L - p - 1 - GMP_NUMB_BITS to L - p - 2.
   const long half = length - precision - 1;
@@ -134,42 +126,21 @@ bool DivideByTenPower(NTL::RR& z, const mp_limb_t* whole, mp_size_t n, unsigned 
   mp_limb_t window = product[at] >> offset;
   if (offset != 0) window |= product[at + 1] << (GMP_NUMB_BITS - offset);
   if (window == GMP_NUMB_MAX) return false;
-  const bool up = (product[half / GMP_NUMB_BITS] >> (half % GMP_NUMB_BITS)) & 1;
+  const bool up = limb_words::Bit(product, half);
 
   // M := P's top p bits, plus one when rounded up; in place (the bits
   // dropped are more than a limb, so the carry has room).
   const long drop = half + 1;
-  const mp_size_t dropLimbs = drop / GMP_NUMB_BITS;
-  const unsigned dropBits = static_cast<unsigned>(drop % GMP_NUMB_BITS);
-  mp_size_t mn = pn - dropLimbs;
-  if (dropBits != 0) {
-    mpn_rshift(product, product + dropLimbs, mn, dropBits);
-  } else {
-    memmove(product, product + dropLimbs, static_cast<size_t>(mn) * sizeof(mp_limb_t));
-  }
-  while (product[mn - 1] == 0) --mn;
+  mp_size_t mn = limb_words::ShiftRight(product, product, pn, drop);
   if (up) {
     const mp_limb_t carry = mpn_add_1(product, product, mn, 1);
     if (carry != 0) product[mn++] = carry;
   }
   // N / 10^q = X * 2^(-S - q), rounded to M * 2^(drop - S - q); the
   // mantissa made odd, as NTL keeps it.
-  long e = drop - reciprocal.shift - static_cast<long>(q);
-  const long zeros = static_cast<long>(mpn_scan1(product, 0));
-  if (zeros != 0) {
-    const mp_size_t zeroLimbs = zeros / GMP_NUMB_BITS;
-    const unsigned zeroBits = static_cast<unsigned>(zeros % GMP_NUMB_BITS);
-    mn -= zeroLimbs;
-    if (zeroBits != 0) {
-      mpn_rshift(product, product + zeroLimbs, mn, zeroBits);
-    } else {
-      memmove(product, product + zeroLimbs, static_cast<size_t>(mn) * sizeof(mp_limb_t));
-    }
-    if (product[mn - 1] == 0) --mn;
-    e += zeros;
-  }
-  NTL::ZZ_limbs_set(z.x, reinterpret_cast<const NTL::ZZ_limb_t*>(product), mn);
-  z.e = e;
+  const long zeros = limb_words::TrailingZeroBits(product);
+  if (zeros != 0) mn = limb_words::ShiftRight(product, product, mn, zeros);
+  limb_words::StoreLimbs(z, product, mn, drop - reciprocal.shift - static_cast<long>(q) + zeros, false);
   return true;
 }
 
