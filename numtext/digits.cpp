@@ -410,10 +410,7 @@ size_t WriteDigits(char* out, const mpz_t v) {
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(v));
   // Up to 64 bits: straight from a machine word.
   if (n * GMP_NUMB_BITS <= 64) {
-    uint64_t word = n > 0 ? v->_mp_d[0] : 0;
-#if GMP_NUMB_BITS == 32
-    if (n == 2) word |= static_cast<uint64_t>(v->_mp_d[1]) << 32;
-#endif
+    const uint64_t word = limb_words::WordAt(mpz_limbs_read(v), n, 0);
     char text[24];
     char* const end = text + sizeof text;
     const char* const p = WriteWordDigits(end, word, 1);

@@ -3,6 +3,7 @@
 
 #include <gmp.h>
 
+#include "numeric/limb_words.h"
 #include "numeric/rr_kept.h"
 #include "numeric/zz_mpz.h"
 
@@ -16,9 +17,9 @@ namespace {
 // its capacity from call to call; the low zero bits are stripped first, so
 // the mantissa comes out odd, as NTL keeps it.
 bool FromLimbs(NTL::RR& r, const mp_limb_t* d, long n, long low, bool negative) {
-  const long zeros = static_cast<long>(mpn_scan1(d, 0));
-  const long top = low + static_cast<long>(mpn_sizeinbase(d, n, 2));  // binary magnitude
-  const long whole = zeros / GMP_NUMB_BITS, shift = zeros % GMP_NUMB_BITS;
+  const long zeros = limb_words::TrailingZeroBits(d);
+  const long top = low + limb_words::BitLength(d, n);  // binary magnitude
+  const long whole = zeros / limb_words::kLimbBits, shift = zeros % limb_words::kLimbBits;
   d += whole;
   n -= whole;
   low += zeros;

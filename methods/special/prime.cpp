@@ -118,10 +118,7 @@ bool MagnitudeAsWord(uint64_t& v, const ZZ& n) {
   if (NTL::NumBits(n) > 64) return false;
   mpz_t view;
   ViewAsMpz(view, n, true);
-  v = 0;
-  for (size_t i = mpz_size(view); i-- > 0;) {
-    v = (GMP_NUMB_BITS >= 64 ? 0 : v << (GMP_NUMB_BITS % 64)) | static_cast<uint64_t>(mpz_getlimbn(view, i));
-  }
+  v = limb_words::WordAt(mpz_limbs_read(view), static_cast<mp_size_t>(mpz_size(view)), 0);
   return true;
 }
 
